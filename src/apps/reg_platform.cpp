@@ -1,0 +1,9 @@
+#include "apps/programs.h"
+
+namespace apps {
+
+void register_platform(ImageList* images) {
+    (void)images;
+}
+
+}  // namespace apps

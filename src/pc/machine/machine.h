@@ -1,0 +1,76 @@
+// One virtual PC: its machine file, bus, BIOS pieces, DOS and devices. Built
+// from a machine file (or the built-in demo PC); lives for one vxpc run.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine/ini.h"
+
+namespace pc {
+
+class Bus;
+class Screen;
+class Keyboard;
+class Clock;
+class Speaker;
+class Dos;
+class Frontend;
+class Program;
+class Device;
+
+class Machine {
+public:
+    // Builds everything the machine file names; throws IniError / runtime_error
+    // with a clear message for a bad file.
+    explicit Machine(Ini ini);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const Ini& ini() const { return ini_; }
+    Bus& bus() { return *bus_; }
+    Screen& screen() { return *screen_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    Clock& clock() { return *clock_; }
+    Speaker& speaker() { return *speaker_; }
+    Dos& dos() { return *dos_; }
+
+    // The front-end that shows the screen and supplies keys (terminal or
+    // headless); the machine does not own it.
+    void set_frontend(Frontend* f) { frontend_ = f; }
+    Frontend* frontend() const { return frontend_; }
+
+    // The programs running now, innermost last (the loader pushes and pops).
+    std::vector<Program*>& running() { return running_; }
+
+    // The DOS version text that VER prints ([dos] version).
+    std::string dos_version() const;
+    // The environment of the first program: [environment] of the machine file,
+    // then the --set values ("NAME=value").
+    std::vector<std::string> initial_environment() const;
+    // DOS standard output on the screen: teletype (scrolls), and the front-end
+    // sees it (a headless run copies it to the host's standard output).
+    void console_output(const char* data, size_t n);
+
+private:
+    Ini ini_;
+    std::unique_ptr<Bus> bus_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Screen> screen_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Speaker> speaker_;
+    std::unique_ptr<Dos> dos_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    Frontend* frontend_ = nullptr;
+    std::vector<Program*> running_;
+};
+
+// The built-in demo PC of the build tree: A: the demo distribution disk set,
+// C: a folder that persists between runs (seeded on first use), a socket
+// controller at 3E0h with the demo card in socket A, LPT1 at 378h with a CD board.
+Ini demo_machine_ini();
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+// Screen primitives of the installer and uninstaller: fills, two-tone frames,
+// shadows, background pattern, bars and buttons, scroll-bar track, screen save.
+// Coordinates are 1-based; every primitive leaves the current attribute as it
+// last set it, and callers rely on that.
+#pragma once
+
+#include <cstdint>
+
+// Colours of every installer screen; the start-up sets 0, 0, 15 for monochrome.
+extern int CBLUE;       // 1
+extern int CLIGHTBLUE;  // 9
+extern int CRED;        // 4
+void reset_colours();   // 1, 9, 4 (each program run starts from these)
+
+uint16_t videomem();
+// mode 1: new 4000-byte copy of the text page (buffer ignored); mode 2: puts the
+// buffer back on the screen, frees it, returns it.
+unsigned char* videomemory(int mode, unsigned char* buffer);
+void show_string(const char* text);
+void clear(int x1, int y1, int x2, int y2);
+void center(const char* text);
+int min(int a, int b);
+void Hinter_Grund_Muster();
+void platzresvieren(int laenge, int breite, int xpos, int ypos, int farbe);
+void rahmen1(int laenge, int breite, int xpos, int ypos, int lofarbe, int rufarbe);
+void rahmen1b(int laenge, int breite, int xpos, int ypos, int farbe);
+void schatten1(int laenge, int breite, int xpos, int ypos, int farbe);
+void oben(int x, int y, int farbe, int hintergrund, int art, const char* text);
+void zeige(const char* text, int x, int y, int farbe, int hintergrund);
+void balke(int laenge, int x, int y, int farbe);

@@ -1,0 +1,20 @@
+// Message catalogue and language choice, and the fatal error exits.
+#pragma once
+
+#include "pc/api.h"
+
+struct Zeile {
+    char text[80];
+    Zeile* next;
+};
+
+int sprachauswahl();                       // 1..6; Esc ends the program (status 0)
+void text_an_verketten(int sprache);       // loads language.tx$ block
+const char* printvor(const char* id);      // "" when unknown; valid until the next call
+void speicherfrei();                       // frees the catalogue
+void datei_fehler(dos::FILE* f, const char* meldung);   // returns when f != nullptr
+void speicher_fehler(void* node, const char* meldung);  // returns when node != nullptr
+
+class c_desktop;
+// The desktop on which the fatal exits call sichvideo (the installer's `install`).
+void set_error_desktop(c_desktop* d);
