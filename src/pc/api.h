@@ -141,8 +141,10 @@ void cursor(Cursor shape);
 int rows();  // 25, 43 or 50
 
 // Video memory: the segment of the text page (B800h, or B000h when the word at
-// 0040:0063 is 03B4h).
+// 0040:0063 is 03B4h), and block copies of it from offset 0 (n <= 2 * 80 * rows).
 uint16_t video_segment();
+void read_video(uint8_t* dst, size_t n);
+void write_video(const uint8_t* src, size_t n);
 
 // Keyboard (BIOS codes: scan code in the high byte, character in the low byte).
 uint16_t bios_key_wait();  // waits for a key and reads it
