@@ -1,9 +1,10 @@
+#include "apps/demo_programs.h"
 #include "apps/programs.h"
 
 namespace apps {
 
 void register_demo(ImageList* images) {
-    (void)images;
+    register_demo_programs(images);
 }
 
 }  // namespace apps

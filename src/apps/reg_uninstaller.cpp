@@ -1,9 +1,15 @@
 #include "apps/programs.h"
+#include "pc/dos/program.h"
+#include "uninstaller/uninst.h"
 
 namespace apps {
 
 void register_uninstaller(ImageList* images) {
-    (void)images;
+    pc::register_program("UNINST", uninst_main);
+    // The load image is a plain DOS exit (MOV AX,4C00h; INT 21h); the tag makes
+    // the loader run the registered program.
+    if (images)
+        images->push_back({"UNINST.EXE", pc::make_exe("UNINST", {0xB8, 0x00, 0x4C, 0xCD, 0x21})});
 }
 
 }  // namespace apps

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class c_install {
-public:
+  public:
     c_install();   // texts empty, drive_found 0, ilau = the current drive
     ~c_install();  // makes drive ilau current
 
@@ -32,7 +32,7 @@ public:
     int32_t ini_freiplz(const char* startdir, int startdrive);
     void hd_pruefen(int32_t needed, int drive);
 
-private:
+  private:
     char bootdrive[4];
     char installpath[131];
     char temppath[131];
@@ -41,4 +41,5 @@ private:
     char winpath[131];
     int16_t ilau;
     char driveid_[81];
+    char pfad_[131];  // the path the target-directory step offers; kept for the run
 };

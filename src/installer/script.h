@@ -15,4 +15,15 @@ bool script_find(dos::FILE* f, const char* header, bool any_case = false);
 // Reads the first line after the header into buf; false when the file ends.
 bool script_line(dos::FILE* f, char* buf);
 // The single line after a header ("" when missing); opens and closes the script.
+// The value is given without its line end.
 void script_value(const char* header, char* buf);
+
+// One whole line of the script into buf (SCRIPT_LINE bytes), always ending with
+// "\n": a line longer than 128 characters keeps its first 128 and the rest of it
+// is skipped, so its tail is never taken for a line of its own; a last line
+// without line end gets one. nullptr at the end of the file.
+char* script_gets(char* buf, dos::FILE* f);
+// Splits an entry at '|' into at most `max` fields of SCRIPT_LINE bytes (the line
+// end removed). Returns the number of fields the entry has, so that a reader can
+// pass over an entry that lacks the fields it needs.
+int script_fields(const char* line, char (*fields)[SCRIPT_LINE], int max);

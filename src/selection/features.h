@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "selection/liste.h"  // the list's display forms, keys and help lines
+
 // The 22 marks: 1 marked, -1 not marked, 0 unmarked by keypad minus.
 struct Marks {
     int16_t v[22];

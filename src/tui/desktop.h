@@ -31,6 +31,8 @@ public:
     bool made() const { return screen_ != nullptr; }
 
 private:
+    void scroll_up();
+
     unsigned char* screen_ = nullptr;
     int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     int inner_width_ = 0, inner_height_ = 0;

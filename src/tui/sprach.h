@@ -8,6 +8,8 @@ struct Zeile {
     Zeile* next;
 };
 
+extern Zeile* anfang;  // head of the catalogue, null until loaded
+
 int sprachauswahl();                       // 1..6; Esc ends the program (status 0)
 void text_an_verketten(int sprache);       // loads language.tx$ block
 const char* printvor(const char* id);      // "" when unknown; valid until the next call

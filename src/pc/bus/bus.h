@@ -12,7 +12,7 @@
 namespace pc {
 
 class Bus {
-public:
+  public:
     using PortRead = std::function<uint8_t(uint16_t port)>;
     using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
     using MemRead = std::function<uint8_t(uint32_t offset)>;  // offset within the window
@@ -22,7 +22,7 @@ public:
 
     // Removes its claim when destroyed; movable, not copyable.
     class Registration {
-    public:
+      public:
         Registration() = default;
         Registration(Registration&&) noexcept;
         Registration& operator=(Registration&&) noexcept;
@@ -32,7 +32,7 @@ public:
         void release();
         explicit operator bool() const { return bus_ != nullptr; }
 
-    private:
+      private:
         friend class Bus;
         Registration(Bus* bus, int id) : bus_(bus), id_(id) {}
         Bus* bus_ = nullptr;
@@ -71,10 +71,11 @@ public:
     using PortObserver = std::function<void(bool is_write, uint16_t port, uint8_t value)>;
     [[nodiscard]] Registration observe_ports(PortObserver obs);
 
-private:
+  private:
     struct PortClaim;
     struct MemClaim;
     void unregister(int id);
+    void notify(bool is_write, uint16_t port, uint8_t value);
     std::vector<uint8_t> ram_;
     std::vector<PortClaim> ports_;
     std::vector<MemClaim> windows_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/api.h"
@@ -19,7 +20,8 @@ struct ProgramExit {
 };
 
 class Program {
-public:
+  public:
+    // `args` is the whole vector, argv[0] included; an empty one becomes {path}.
     Program(Machine& m, std::string path, std::vector<std::string> args,
             std::vector<std::string> env, dos::FILE* std_out);
     ~Program();
@@ -32,11 +34,20 @@ public:
     int argc() const { return int(args_.size()); }
     char** argv() { return argv_.data(); }
     const std::vector<std::string>& args() const { return args_; }
-    char** envp() { return envp_.data(); }  // "NAME=value", null-terminated; mutable
+    char** envp() { return envp_.data(); }      // "NAME=value", null-terminated; mutable
     std::vector<std::string> env_copy() const;  // for a child
     dos::FILE* std_out() const { return std_out_; }
+    // Redirection of a built-in command swaps the stream; returns the previous one.
+    dos::FILE* set_std_out(dos::FILE* f);
+    // The command tail as typed (the text after the program name).
+    const std::string& tail() const { return tail_; }
+    void set_tail(std::string t) { tail_ = std::move(t); }
+    // SET: replaces or appends "NAME=value"; an empty value removes the variable.
+    void set_env(const std::string& name, const std::string& value);
 
-private:
+  private:
+    void rebuild_envp();
+
     Machine& machine_;
     std::string path_;
     std::vector<std::string> args_;
@@ -44,6 +55,8 @@ private:
     std::vector<std::vector<char>> env_store_;
     std::vector<char*> envp_;
     dos::FILE* std_out_;
+    std::string tail_;
+    Machine* previous_machine_;  // the machine current before this program
 };
 
 // A program's main: returns its exit status (or ends through dos::exit).

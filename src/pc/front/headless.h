@@ -19,22 +19,24 @@ class Machine;
 // KP+, KP-); "text" typed as characters; disk:N inserts disk N of drive A:.
 // Throws std::invalid_argument with a clear message for a bad token.
 struct KeyToken {
-    enum Kind { key, disk } kind = key;
+    enum Kind { key, disk_change } kind = key;
     uint16_t code = 0;  // BIOS code for key
-    int disk = 0;       // for disk
+    int disk = 0;       // for disk_change: the disk number, from 1
 };
 std::vector<KeyToken> parse_key_list(const std::string& list);
 
 struct RunOptions {
-    std::string keys;            // key list
-    std::string cd;              // "C:\VX": current drive and directory at start
+    std::string keys;              // key list
+    std::string cd;                // "C:\VX": current drive and directory at start
     std::vector<std::string> set;  // "NAME=value" environment additions
-    bool boot = false;           // run the boot sequence instead of a command line
-    std::string trace_path;      // host file for the port/memory trace, if any
+    bool boot = false;             // run the boot sequence instead of a command line
+    std::string trace_path;        // host file for the port/memory trace, if any
+    bool echo_stdout = false;      // also copy standard output to the host's stdout as written
+    bool realtime = false;         // delays and busy loops take wall-clock time
 };
 
 struct RunResult {
-    int status = 0;                   // DOS exit status; 125 when the keys ran out
+    int status = 0;  // DOS exit status; 125 when the keys ran out
     bool keys_exhausted = false;
     std::string out;                  // DOS standard output as UTF-8 (CP437 mapped)
     std::vector<std::string> screen;  // the last screen: rows of 80 UTF-8 characters
@@ -46,8 +48,10 @@ struct RunResult {
     std::string row(int y) const { return screen[size_t(y - 1)]; }
 };
 
-// Builds a machine from `ini`, runs `command_line` (or boots), returns what a
-// user would have seen. The machine file's drives are used as they are.
+// Builds a machine from `ini`, runs `command_line` (or boots; a blank command
+// line runs the DOS prompt), returns what a user would have seen. The machine
+// file's drives are used as they are. A bad key list, --cd or trace file
+// throws std::invalid_argument; a bad machine file IniError.
 RunResult run_headless(const Ini& ini, const std::string& command_line, const RunOptions& opt);
 
 // The same on a machine the caller built (tests that inspect devices afterwards).

@@ -12,17 +12,17 @@
 namespace pc {
 
 class IniError : public std::runtime_error {
-public:
+  public:
     IniError(int line, const std::string& what)
         : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
     int line() const { return line_; }
 
-private:
+  private:
     int line_;
 };
 
 class Ini {
-public:
+  public:
     struct Entry {
         std::string key;
         std::string value;
@@ -34,10 +34,12 @@ public:
         std::vector<Entry> entries;
     };
 
-    static Ini parse(const std::string& text);  // throws IniError
+    static Ini parse(const std::string& text);      // throws IniError
     static Ini load(const std::string& host_path);  // throws IniError / runtime_error
 
     const Section* section(const std::string& name) const;
+    // The entry that holds for a key (the last one written), for its line number.
+    const Entry* entry(const std::string& section, const std::string& key) const;
     std::optional<std::string> get(const std::string& section, const std::string& key) const;
     std::string get_or(const std::string& section, const std::string& key,
                        const std::string& fallback) const;
@@ -45,7 +47,7 @@ public:
     // Sets or replaces a value (the built-in demo PC and --set use it).
     void set(const std::string& section, const std::string& key, const std::string& value);
 
-private:
+  private:
     std::vector<Section> sections_;
 };
 

@@ -20,9 +20,10 @@ class Dos;
 class Frontend;
 class Program;
 class Device;
+struct Settings;
 
 class Machine {
-public:
+  public:
     // Builds everything the machine file names; throws IniError / runtime_error
     // with a clear message for a bad file.
     explicit Machine(Ini ini);
@@ -31,6 +32,8 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     const Ini& ini() const { return ini_; }
+    // The BIOS-side settings read from the machine file (video, cpu, windows).
+    const Settings& settings() const { return *settings_; }
     Bus& bus() { return *bus_; }
     Screen& screen() { return *screen_; }
     Keyboard& keyboard() { return *keyboard_; }
@@ -51,12 +54,16 @@ public:
     // The environment of the first program: [environment] of the machine file,
     // then the --set values ("NAME=value").
     std::vector<std::string> initial_environment() const;
+    // A --set value "NAME=value" (an empty value removes NAME), applied after
+    // the machine file's [environment].
+    void add_environment(const std::string& name_value);
     // DOS standard output on the screen: teletype (scrolls), and the front-end
     // sees it (a headless run copies it to the host's standard output).
     void console_output(const char* data, size_t n);
 
-private:
+  private:
     Ini ini_;
+    std::unique_ptr<Settings> settings_;
     std::unique_ptr<Bus> bus_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Screen> screen_;
@@ -66,6 +73,8 @@ private:
     std::vector<std::unique_ptr<Device>> devices_;
     Frontend* frontend_ = nullptr;
     std::vector<Program*> running_;
+    std::vector<std::string> extra_env_;
+    bool pending_cr_ = false;  // a CR whose LF may follow in the next write
 };
 
 // The built-in demo PC of the build tree: A: the demo distribution disk set,

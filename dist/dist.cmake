@@ -1,0 +1,42 @@
+# The demo distribution as the demo PC sees it:
+#   <build>/demo/disk1   drive A:, disk 1: the program images, the script, the texts, DISK1.IDN
+#   <build>/demo/disk2   drive A:, disk 2: its own files, the same script, DISK2.IDN
+#   <build>/demo/c-seed  what drive C: holds when the demo PC is first used
+# The demo PC's C: (<build>/demo/C) is never touched here: it persists between runs.
+
+set(VX_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+set(VX_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
+
+file(GLOB_RECURSE VX_DIST_FILES CONFIGURE_DEPENDS
+  ${VX_DIST_DIR}/disk1/* ${VX_DIST_DIR}/disk2/* ${VX_DIST_DIR}/c-seed/*
+  ${VX_DIST_DIR}/*.tx$)
+# The texts are written separately; each one is copied as soon as it exists.
+file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
+
+set(VX_DEMO_STAMP ${VX_DEMO_DIR}/.laid-out)
+set(VX_DEMO_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VX_DEMO_DIR}/images ${VX_DEMO_DIR}/disk1
+          ${VX_DEMO_DIR}/disk2 ${VX_DEMO_DIR}/c-seed
+  COMMAND $<TARGET_FILE:vxpc> images ${VX_DEMO_DIR}/images
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DEMO_DIR}/images ${VX_DEMO_DIR}/disk1
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk1 ${VX_DEMO_DIR}/disk1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk2
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk2 ${VX_DEMO_DIR}/disk2
+  # Every disk that holds files carries the same script.
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DIST_DIR}/disk1/vxinst.ini ${VX_DEMO_DIR}/disk2
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/c-seed/DOS ${VX_DEMO_DIR}/c-seed/TEMP)
+foreach(text ${VX_DIST_TEXTS})
+  list(APPEND VX_DEMO_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy ${text} ${VX_DEMO_DIR}/disk1)
+endforeach()
+if(IS_DIRECTORY ${VX_DIST_DIR}/c-seed)
+  list(APPEND VX_DEMO_COMMANDS
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/c-seed ${VX_DEMO_DIR}/c-seed)
+endif()
+
+add_custom_command(OUTPUT ${VX_DEMO_STAMP}
+  ${VX_DEMO_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${VX_DEMO_STAMP}
+  DEPENDS vxpc ${VX_DIST_FILES} ${VX_DIST_DIR}/dist.cmake
+  COMMENT "Laying out the demo distribution disks"
+  VERBATIM)
+add_custom_target(demo_disks ALL DEPENDS ${VX_DEMO_STAMP})

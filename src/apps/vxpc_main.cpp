@@ -1,0 +1,253 @@
+// vxpc: the virtual PC on the host's command line.
+//
+//   vxpc [OPTIONS] [--] [DOS COMMAND LINE]   run one command line
+//   vxpc boot [OPTIONS]                      CONFIG.SYS drivers, then AUTOEXEC.BAT
+//   vxpc images DIR                          write the program images (build step)
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "apps/programs.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/screen.h"
+#include "pc/front/headless.h"
+#include "pc/front/session.h"
+#include "pc/front/terminal.h"
+#include "pc/machine/ini.h"
+#include "pc/machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int bad_usage = 2;
+
+const char* const usage_text =
+    "usage: vxpc [OPTIONS] [--] [DOS COMMAND LINE]   run one command line on the virtual PC\n"
+    "       vxpc boot [OPTIONS]                      boot: CONFIG.SYS drivers, then AUTOEXEC.BAT\n"
+    "Without a command line vxpc shows the DOS prompt.\n"
+    "\n"
+    "  --machine FILE   machine file (INI); default: the built-in demo PC\n"
+    "  --drive X=DIR    map drive X to host folder DIR (DIR;DIR2;... is a disk set)\n"
+    "  --cd X:\\PATH     current drive and directory at start\n"
+    "  --set NAME=VAL   DOS environment variable (TEMP, PATH, ...); NAME= removes it\n"
+    "  --keys LIST      headless: keys from LIST instead of the terminal\n"
+    "  --screen FILE    write the last screen to FILE as text\n"
+    "  --trace FILE     write every port and device-memory access to FILE\n"
+    "  --realtime       delays take wall-clock time\n"
+    "  --help           this text\n"
+    "\n"
+    "Key list: comma-separated tokens: a single character; a name (Enter, Esc, Tab,\n"
+    "Space, Backspace, Del, Ins, Up, Down, Left, Right, Home, End, PgUp, PgDn,\n"
+    "F1-F12, KP+, KP-); \"text\" typed as characters; disk:N inserts disk N of A:.\n"
+    "In the terminal, Esc then a digit is F1-F10 (0 = F10), and Ctrl-D inserts the\n"
+    "next disk of drive A:.\n";
+
+struct Options {
+    std::string machine_file;
+    std::vector<std::pair<char, std::string>> drives;
+    bool keys_given = false;
+    std::string screen_file;
+    pc::RunOptions run;
+    std::string command_line;
+};
+
+class UsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "--name VALUE" or "--name=VALUE".
+bool take_value(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                std::string* value) {
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+        *value = args[++i];
+        return true;
+    }
+    if (a.starts_with(name + "=")) {
+        *value = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+std::pair<char, std::string> drive_option(const std::string& v) {
+    if (v.size() < 3 || !std::isalpha(uint8_t(v[0])) || v[1] != '=')
+        throw UsageError("--drive " + v + ": expected X=DIR, as in C=/tmp/c");
+    return {char(std::toupper(uint8_t(v[0]))), v.substr(2)};
+}
+
+Options parse_options(const std::vector<std::string>& args, size_t first) {
+    Options o;
+    size_t i = first;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a == "--help" || a == "-h") throw UsageError("");
+        if (a == "--realtime") {
+            o.run.realtime = true;
+        } else if (take_value(args, i, "--machine", &v)) {
+            o.machine_file = v;
+        } else if (take_value(args, i, "--drive", &v)) {
+            o.drives.push_back(drive_option(v));
+        } else if (take_value(args, i, "--cd", &v)) {
+            o.run.cd = v;
+        } else if (take_value(args, i, "--set", &v)) {
+            if (v.find('=') == std::string::npos || v[0] == '=')
+                throw UsageError("--set " + v + ": expected NAME=VALUE");
+            o.run.set.push_back(v);
+        } else if (take_value(args, i, "--keys", &v)) {
+            o.run.keys = v;
+            o.keys_given = true;
+        } else if (take_value(args, i, "--screen", &v)) {
+            o.screen_file = v;
+        } else if (take_value(args, i, "--trace", &v)) {
+            o.run.trace_path = v;
+        } else if (a.starts_with("--")) {
+            throw UsageError("unknown option " + a);
+        } else {
+            break;  // the DOS command line starts here
+        }
+    }
+    for (; i < args.size(); ++i) {
+        if (!o.command_line.empty()) o.command_line += ' ';
+        o.command_line += args[i];
+    }
+    return o;
+}
+
+// A disk set "DIR;DIR2" with every folder made absolute against `base`.
+std::string absolute_set(const std::string& set, const fs::path& base) {
+    std::string out;
+    size_t start = 0;
+    while (start <= set.size()) {
+        size_t semi = set.find(';', start);
+        if (semi == std::string::npos) semi = set.size();
+        fs::path p = set.substr(start, semi - start);
+        if (!out.empty()) out += ';';
+        out += (p.is_absolute() ? p : base / p).lexically_normal().string();
+        start = semi + 1;
+    }
+    return out;
+}
+
+pc::Ini machine_ini(const Options& o) {
+    pc::Ini ini;
+    if (o.machine_file.empty()) {
+        ini = pc::demo_machine_ini();
+    } else {
+        ini = pc::Ini::load(o.machine_file);
+        // Folders in a machine file are relative to the file itself.
+        fs::path base = fs::absolute(o.machine_file).parent_path();
+        if (const auto* drives = ini.section("drives")) {
+            auto entries = drives->entries;
+            for (const auto& e : entries) ini.set("drives", e.key, absolute_set(e.value, base));
+        }
+    }
+    for (const auto& [letter, dirs] : o.drives)
+        ini.set("drives", std::string(1, letter), absolute_set(dirs, fs::current_path()));
+    return ini;
+}
+
+void write_screen(const std::string& path, const std::vector<uint8_t>& cells) {
+    if (path.empty()) return;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    for (const auto& row : pc::screen_text(cells)) f << row << '\n';
+    if (!f) std::cerr << "vxpc: cannot write the screen to " << path << "\n";
+}
+
+int write_images(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (const auto& image : apps::all_images()) {
+        fs::path p = fs::path(dir) / image.file_name;
+        std::ofstream f(p, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(image.bytes.data()),
+                std::streamsize(image.bytes.size()));
+        if (!f) {
+            std::cerr << "vxpc: cannot write " << p.string() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int run(const Options& o) {
+    pc::Ini ini = machine_ini(o);
+    bool headless = o.keys_given || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+    pc::SessionEnd end;
+    if (headless) {
+        pc::parse_key_list(o.run.keys);  // refuse a bad list before anything runs
+        pc::Machine m(ini);
+        pc::RunOptions run = o.run;
+        run.echo_stdout = true;
+        pc::RunResult r = pc::run_headless_on(m, o.command_line, run);
+        end.status = r.status;
+        end.keys_exhausted = r.keys_exhausted;
+        end.cells = r.cells;
+        // The message goes on a line of its own.
+        if (r.keys_exhausted && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
+        std::fflush(stdout);
+    } else {
+        pc::Machine m(ini);
+        pc::TerminalFrontend t(m);
+        end = pc::run_session(m, t, o.command_line, o.run);
+        t.leave_full_screen();
+    }
+    write_screen(o.screen_file, end.cells);
+    if (end.keys_exhausted)
+        std::cerr << "vxpc: the key list ran out while the program waited for a key\n";
+    return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    apps::register_all();
+    try {
+        if (!args.empty() && args[0] == "images") {
+            if (args.size() != 2) throw UsageError("vxpc images needs one folder");
+            return write_images(args[1]);
+        }
+        bool boot = !args.empty() && args[0] == "boot";
+        Options o = parse_options(args, boot ? 1 : 0);
+        o.run.boot = boot;
+        if (boot && !o.command_line.empty())
+            throw UsageError("vxpc boot takes no command line (" + o.command_line + ")");
+        return run(o);
+    } catch (const UsageError& e) {
+        if (*e.what()) {
+            std::cerr << "vxpc: " << e.what() << "\n"
+                      << "Try 'vxpc --help'.\n";
+            return bad_usage;
+        }
+        std::cout << usage_text;
+        return 0;
+    } catch (const pc::IniError& e) {
+        // Line 0: a value that came from the command line or the demo PC.
+        std::string what = e.what();
+        if (e.line() == 0) what = what.substr(what.find(':') + 2);
+        std::cerr << "vxpc: " << (e.line() ? "machine file: " : "") << what << "\n";
+        return bad_usage;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "vxpc: " << e.what() << "\n";
+        return bad_usage;
+    } catch (const std::exception& e) {
+        std::cerr << "vxpc: " << e.what() << "\n";
+        return bad_usage;
+    }
+}

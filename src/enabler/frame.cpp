@@ -1,0 +1,157 @@
+#include "enabler/frame.h"
+
+#include <cstddef>
+
+#include "enabler/vxpoint.h"
+
+namespace vxpoint {
+
+namespace {
+
+// mov cs:[0012h], bx; mov cs:[0014h], es; retf
+const uint8_t STRATEGY_CODE[11] = {0x2E, 0x89, 0x1E, 0x12, 0x00, 0x2E,
+                                   0x8C, 0x06, 0x14, 0x00, 0xCB};
+// The interrupt routine's area; in the file it only returns far.
+const uint8_t INTERRUPT_CODE[1] = {0xCB};
+// Program entry: mov ax, 4C00h; int 21h (the logic itself is registered code).
+const uint8_t ENTRY_CODE[5] = {0xB8, 0x00, 0x4C, 0xCD, 0x21};
+const char DEVICE_NAME[9] = "VXPCCARD";
+const char STACK_TEXT[9] = "DrvStack";
+
+constexpr int TAIL_SEARCH = 126;  // characters searched for the blank
+constexpr int TAIL_MAX = 127;     // characters kept from the blank on
+constexpr int MAX_ARGS = 64;
+constexpr uint8_t CR = 0x0D;
+
+void put_word(std::vector<uint8_t>& b, size_t off, uint16_t v) {
+    b[off] = uint8_t(v & 0xFF);
+    b[off + 1] = uint8_t(v >> 8);
+}
+
+uint16_t peekw(Platform& io, uint16_t seg, uint16_t off) {
+    return uint16_t(io.peekb(seg, off) | io.peekb(seg, uint16_t(off + 1)) << 8);
+}
+
+void pokew(Platform& io, uint16_t seg, uint16_t off, uint16_t v) {
+    io.pokeb(seg, off, uint8_t(v & 0xFF));
+    io.pokeb(seg, uint16_t(off + 1), uint8_t(v >> 8));
+}
+
+// Step 3: the DEVICE= text from its first blank on goes into the tail at 0080h.
+// Only a blank separates the path from the options; a tab does not.
+void capture_tail(Platform& io, uint16_t seg, uint16_t rq_seg, uint16_t rq_off) {
+    const uint16_t p_off = peekw(io, rq_seg, uint16_t(rq_off + request::ARGS));
+    const uint16_t p_seg = peekw(io, rq_seg, uint16_t(rq_off + request::ARGS + 2));
+    int blank = -1;
+    for (int i = 0; i < TAIL_SEARCH; ++i) {
+        uint8_t c = io.peekb(p_seg, uint16_t(p_off + i));
+        if (c == CR || c == 0) break;
+        if (c == ' ') {
+            blank = i;
+            break;
+        }
+    }
+    if (blank < 0) return;  // the tail stays empty, as in the file
+    int n = 0;
+    for (; n < TAIL_MAX; ++n) {
+        uint8_t c = io.peekb(p_seg, uint16_t(p_off + blank + n));
+        if (c == CR || c == 0) break;
+        io.pokeb(seg, uint16_t(image::TAIL + 1 + n), c);
+    }
+    io.pokeb(seg, image::TAIL, uint8_t(n));
+    io.pokeb(seg, uint16_t(image::TAIL + 1 + n), CR);
+}
+
+// Start-up step 5: the tail's words, split at blanks and tabs; a pair of
+// double quotes groups words into one. argv[0] is empty: no path in driver mode.
+int split_tail(Platform& io, uint16_t seg, char* store, char** argv) {
+    const int len = io.peekb(seg, image::TAIL);
+    int argc = 0, at = 0;
+    store[at++] = 0;
+    argv[argc++] = store;
+    bool in_word = false, quoted = false;
+    for (int i = 0; i < len && i < TAIL_MAX; ++i) {
+        char c = char(io.peekb(seg, uint16_t(image::TAIL + 1 + i)));
+        if (c == char(CR)) break;
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_word) store[at++] = 0;
+            in_word = false;
+            continue;
+        }
+        if (!in_word) {
+            if (argc == MAX_ARGS) break;
+            argv[argc++] = store + at;
+            in_word = true;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else
+            store[at++] = c;
+    }
+    if (in_word) store[at++] = 0;
+    argv[argc] = nullptr;
+    return argc;
+}
+
+}  // namespace
+
+std::vector<uint8_t> load_image(const std::vector<uint8_t>& tag) {
+    std::vector<uint8_t> b(image::TAG, 0);
+    put_word(b, image::NEXT_DRIVER, 0xFFFF);
+    put_word(b, image::NEXT_DRIVER + 2, 0xFFFF);
+    put_word(b, image::ATTRIBUTE, image::DEVICE_ATTRIBUTE);
+    put_word(b, image::STRATEGY_PTR, image::STRATEGY);
+    put_word(b, image::INTERRUPT_PTR, image::INTERRUPT);
+    for (int i = 0; i < 8; ++i) b[image::NAME + i] = uint8_t(DEVICE_NAME[i]);
+    for (int i = 0; i < 11; ++i) b[image::STRATEGY + i] = STRATEGY_CODE[i];
+    b[image::TAIL] = 0;
+    b[image::TAIL + 1] = CR;
+    for (int i = 0; i < image::STACK_TOP - image::STACK; ++i)
+        b[image::STACK + i] = uint8_t(STACK_TEXT[i % 8]);
+    b[image::INTERRUPT] = INTERRUPT_CODE[0];
+    for (int i = 0; i < 5; ++i) b[image::ENTRY + i] = ENTRY_CODE[i];
+    b[image::DRIVER_FLAG] = 0;
+    b.insert(b.end(), tag.begin(), tag.end());
+    return b;
+}
+
+std::vector<uint8_t> exe_file(const std::vector<uint8_t>& load) {
+    constexpr size_t HEADER = 0x20, PAGE = 512;
+    std::vector<uint8_t> exe(HEADER, 0);
+    exe[0] = 'M';
+    exe[1] = 'Z';
+    const size_t total = HEADER + load.size();
+    put_word(exe, 0x02, uint16_t(total % PAGE));               // bytes in the last page
+    put_word(exe, 0x04, uint16_t((total + PAGE - 1) / PAGE));  // pages
+    put_word(exe, 0x06, 0);                                    // relocations
+    put_word(exe, 0x08, uint16_t(HEADER / 16));                // header paragraphs
+    put_word(exe, 0x0A, 0x0000);                               // minimum extra paragraphs
+    put_word(exe, 0x0C, 0xFFFF);                               // maximum extra paragraphs
+    put_word(exe, 0x0E, 0x0000);                               // SS
+    put_word(exe, 0x10, 0x0000);                               // SP
+    put_word(exe, 0x14, image::ENTRY);                         // IP
+    put_word(exe, 0x16, 0x0000);                               // CS
+    put_word(exe, 0x18, 0x1C);                                 // relocation table
+    exe.insert(exe.end(), load.begin(), load.end());
+    return exe;
+}
+
+void driver_interrupt(Platform& io, const Build& build, uint16_t seg) {
+    const uint16_t rq_off = peekw(io, seg, image::REQUEST);
+    const uint16_t rq_seg = peekw(io, seg, uint16_t(image::REQUEST + 2));
+    uint16_t result = request::UNKNOWN_COMMAND;
+    if (io.peekb(rq_seg, uint16_t(rq_off + request::COMMAND)) == 0) {
+        capture_tail(io, seg, rq_seg, rq_off);
+        io.pokeb(seg, image::DRIVER_FLAG, 0xFF);
+        char store[2 * TEXT_LEN];
+        char* argv[MAX_ARGS + 1];
+        int argc = split_tail(io, seg, store, argv);
+        result = vxpoint(io, build, argc, argv, (signed char)io.peekb(seg, image::DRIVER_FLAG));
+    }
+    pokew(io, rq_seg, uint16_t(rq_off + request::STATUS), uint16_t(result | request::DONE));
+    // Nothing stays resident: the break address is the image itself.
+    pokew(io, rq_seg, uint16_t(rq_off + request::BREAK), 0x0000);
+    pokew(io, rq_seg, uint16_t(rq_off + request::BREAK + 2), seg);
+}
+
+}  // namespace vxpoint

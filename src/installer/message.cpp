@@ -1,0 +1,303 @@
+// Copying the component files from the distribution disks into the
+// installation directory, with the progress mask and the disk prompt.
+#include "installer/message.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "installer/globals.h"
+#include "installer/install.h"
+#include "installer/script.h"
+#include "tui/desktop.h"
+#include "tui/extio.h"
+#include "tui/sprach.h"
+
+namespace {
+
+constexpr int BEFEHL = 132;  // command buffer, terminator included
+constexpr int ALLE_ATTRIBUTE = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
+constexpr int NAMENSFELD = 16;  // the file-name field of the mask
+
+// The copy window (5,6)-(75,21): its print rows run from 7 to 20.
+constexpr int ERSTE_ZEILE = 7, LETZTE_ZEILE = 20;
+
+std::string ohne_zeilenende(const char* s) {
+    std::string t(s);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    return t;
+}
+
+bool nur_ziffern(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool vorhanden(const std::string& pfad) {
+    dos::ffblk b;
+    return dos::findfirst(pfad.c_str(), &b, ALLE_ATTRIBUTE) == 0;
+}
+
+// Component digit c of a [FILES] prefix: 0 always, else the selection flag.
+bool gewaehlt(const int16_t* flags, char c) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    int k = c - '0';
+    return k == 0 || (flags != nullptr && flags[k] == 1);
+}
+
+bool gleicher_inhalt(const std::string& a, const std::string& b) {
+    dos::FILE* fa = dos::fopen(a.c_str(), "rb");
+    if (fa == nullptr) return false;
+    dos::FILE* fb = dos::fopen(b.c_str(), "rb");
+    if (fb == nullptr) {
+        dos::fclose(fa);
+        return false;
+    }
+    bool gleich = true;
+    char pa[512], pb[512];
+    for (;;) {
+        size_t na = dos::fread(pa, 1, sizeof pa, fa);
+        size_t nb = dos::fread(pb, 1, sizeof pb, fb);
+        if (na != nb || std::memcmp(pa, pb, na) != 0) {
+            gleich = false;
+            break;
+        }
+        if (na == 0) break;
+    }
+    dos::fclose(fa);
+    dos::fclose(fb);
+    return gleich;
+}
+
+void taste_ganz() {
+    if (con::get_key() == 0) con::get_key();
+}
+
+// The file did not arrive: the user must know, and the installation must not
+// go on to report success. The box leaves the bar and the counter in sight.
+[[noreturn]] void kopierfehler(const char* name, const char* grund_id) {
+    c_window w;
+    w.win_make(2, 14, 79, 19, printvor("get04"));
+    con::cursor(con::Cursor::off);
+    w.win_print(printvor("fco09"));
+    w.win_print(name);
+    w.win_print("");
+    w.win_print(printvor(grund_id));
+    taste_ganz();
+    dos::exit(1);
+}
+
+void log_anhaengen(const std::string& text) {
+    std::string name = pfad_verbinden(inst().show_installpath(), "uninst.txt");
+    dos::FILE* log = dos::fopen(name.c_str(), "a");
+    datei_fehler(log, printvor("feh01"));
+    dos::fputs(text.c_str(), log);
+    dos::fclose(log);
+}
+
+struct Fortschritt {
+    int gesamt = 0;
+    int fertig = 0;
+    int zeile = ERSTE_ZEILE;  // next print row of the copy window
+};
+
+// Each file prints five lines below the previous file's. Three files fill the
+// window; the fourth starts again at its top, so the lines only ever land on
+// the rows the first three used and never below the window (a line that would
+// fall on the frame is an empty one and is left out).
+void datei_anfang(c_window& w, Fortschritt& p) {
+    if (p.zeile <= LETZTE_ZEILE) return;
+    w.win_gotoxy(1, 1);
+    p.zeile = ERSTE_ZEILE;
+}
+
+void fenster_zeile(c_window& w, Fortschritt& p, const char* text) {
+    if (p.zeile <= LETZTE_ZEILE) w.win_print(text);
+    ++p.zeile;
+}
+
+void fortschritt_zeigen(const Fortschritt& p, const std::string& name) {
+    // 32-bit and clamped: the script on a later disk may list more than counted.
+    long fertig = p.fertig < p.gesamt ? p.fertig : p.gesamt;
+    long prozent = p.gesamt > 0 ? fertig * 100L / p.gesamt : 100;
+    long balken = p.gesamt > 0 ? fertig * 50L / p.gesamt : 50;
+    con::text_background(0);
+    con::text_colour(CRED);
+    con::go_to(14, 10);
+    for (long i = 0; i < balken; ++i) con::put_char(0xDB);
+    con::text_colour(15);
+    con::text_background(CBLUE);
+    con::go_to(40, 12);
+    con::print("%ld %% ", prozent);
+    zeige(std::string(NAMENSFELD, ' ').c_str(), 27, 18, CBLUE, CBLUE);
+    zeige(name.substr(0, NAMENSFELD).c_str(), 27, 18, 15, CBLUE);
+    con::go_to(38, 8);
+    con::print("%d   /   %d  ", p.fertig, p.gesamt);
+}
+
+void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache, char modus) {
+    // The log may not be openable on this disk's drive; find out before copying.
+    std::string logname = pfad_verbinden(inst().show_installpath(), "uninst.txt");
+    dos::FILE* log = dos::fopen(logname.c_str(), "a");
+    datei_fehler(log, printvor("feh01"));
+    dos::fclose(log);
+    inst().fexists(e.name.c_str());
+
+    con::text_background(CBLUE);
+    datei_anfang(w, p);
+    fenster_zeile(w, p, "");
+    fenster_zeile(w, p, printvor("fco04"));
+    fenster_zeile(w, p, inst().show_drivename());
+    fenster_zeile(w, p, "");
+    fenster_zeile(w, p, "");
+    ++p.fertig;
+    fortschritt_zeigen(p, e.name);
+
+    std::string ziel = pfad_verbinden(inst().show_installpath(), e.name.c_str());
+    log_anhaengen(ziel + "\n");
+    datei_kopieren(e.name.c_str(), inst().show_installpath(), "fco08", modus != '1', sprache,
+                   modus);
+}
+
+bool files_anfang(dos::FILE* f, char* zeile) {
+    return script_find(f, "[FILES]") && script_line(f, zeile) && !ohne_zeilenende(zeile).empty();
+}
+
+}  // namespace
+
+bool eintrag_teilen(const char* zeile, KopierEintrag& e) {
+    std::string z = ohne_zeilenende(zeile);
+    size_t a = z.find('|');
+    if (a == std::string::npos) return false;
+    size_t b = z.find('|', a + 1);
+    if (b == std::string::npos) return false;
+    std::string disk = z.substr(a + 1, b - a - 1);
+    std::string name = z.substr(b + 1);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!nur_ziffern(disk) || disk.size() > 4 || std::atoi(disk.c_str()) < 1) return false;
+    if (name.empty() || name.find_first_of(" <>|\t") != std::string::npos) return false;
+    e.auswahl = z.substr(0, a);
+    e.diskette = std::atoi(disk.c_str());
+    e.name = name;
+    return true;
+}
+
+std::string pfad_verbinden(const char* dir, const char* name) {
+    std::string p(dir);
+    if (!p.empty() && p.back() != '\\') p += '\\';
+    return p + name;
+}
+
+dos::FILE* diskette_holen(dos::FILE* skript, int diskette) {
+    long pos = dos::ftell(skript);
+    dos::fcloseall();
+    diskettenwechsel(diskette);
+    dos::fcloseall();
+    skript = script_open();
+    dos::fseek(skript, pos, dos::SEEK_FROM_START);
+    return skript;
+}
+
+void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bool fragen,
+                    int sprache, char modus) {
+    std::string zieldatei = pfad_verbinden(ziel, name);
+    if (vorhanden(zieldatei) && fragen) {
+        char titel[136];
+        std::snprintf(titel, sizeof titel, "%s", name);
+        std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);
+        char punkte[2][76];
+        std::snprintf(punkte[0], sizeof punkte[0], "%-75.75s", printvor("fco06"));
+        std::snprintf(punkte[1], sizeof punkte[1], "%-75.75s", printvor("fco07"));
+        int wahl = install().desk_pulldown(1, 10, 76, titel, punkte[0], 2, 2, sprache, modus);
+        if (wahl != 0) return;
+    }
+    char befehl[BEFEHL];
+    int n = std::snprintf(befehl, sizeof befehl, "copy %s %s /v >NUL", name, ziel);
+    if (n < 0 || n >= BEFEHL) kopierfehler(name, "fco11");
+    dos::system(befehl);
+    if (!gleicher_inhalt(name, zieldatei)) kopierfehler(name, "fco10");
+}
+
+int anzahl_file(int16_t* flags) {
+    dos::FILE* f = script_open();
+    char zeile[SCRIPT_LINE] = "";
+    int summe = 0;
+    if (files_anfang(f, zeile)) {
+        do {
+            if (std::strstr(zeile, "[CONFIG]") != nullptr) break;
+            KopierEintrag e;
+            if (!eintrag_teilen(zeile, e)) continue;
+            for (char c : e.auswahl)
+                if (gewaehlt(flags, c)) ++summe;
+        } while (script_gets(zeile, f) != nullptr);
+    }
+    dos::fclose(f);
+    return summe;
+}
+
+void maske_copy() {
+    zeige("0%", 10, 10, 14, CBLUE);
+    zeige("100%", 67, 10, 14, CBLUE);
+    zeige(printvor("mac01"), 20, 8, 11, CBLUE);
+    zeige(printvor("mac02"), 20, 12, 11, CBLUE);
+    platzresvieren(22, 5, 45, 15, CBLUE);
+    rahmen1(22, 5, 48, 15, CLIGHTBLUE, 0);
+    zeige(printvor("mac03"), 53, 16, 14, CBLUE);
+    zeige(printvor("mac04"), 53, 18, 14, CBLUE);
+    zeige(printvor("mac05"), 8, 16, 14, CBLUE);
+    zeige(printvor("mac06"), 8, 18, 14, CBLUE);
+    zeige(std::string(50, '\xB0').c_str(), 14, 10, 3, 0);
+}
+
+int file_copy(int16_t* flags, int sprache, char modus) {
+    install().header(printvor("fco01"));
+    dos::FILE* skript = script_open();
+    c_window w;
+    w.win_make(5, 6, 75, 21, printvor("fco02"));
+    platzresvieren(68, 7, 6, 7, CBLUE);
+    rahmen1(68, 7, 6, 7, CLIGHTBLUE, 0);
+    platzresvieren(68, 7, 6, 14, CBLUE);
+    rahmen1(68, 7, 6, 14, CLIGHTBLUE, 0);
+    maske_copy();
+    Fortschritt p;
+    p.gesamt = anzahl_file(flags);
+
+    char zeile[SCRIPT_LINE] = "";
+    if (!files_anfang(skript, zeile)) {
+        dos::fclose(skript);
+        return 0;
+    }
+    log_anhaengen("[FILE]\n");
+    do {
+        if (std::strstr(zeile, "[CONFIG]") != nullptr) break;
+        KopierEintrag e;
+        if (!eintrag_teilen(zeile, e)) continue;
+        for (char c : e.auswahl) {
+            if (!gewaehlt(flags, c)) continue;
+            skript = diskette_holen(skript, e.diskette);
+            eine_kopie(e, w, p, sprache, modus);
+        }
+    } while (script_gets(zeile, skript) != nullptr);
+    dos::fclose(skript);
+    return 0;
+}
+
+void diskettenwechsel(int n) {
+    char marke[24];
+    std::snprintf(marke, sizeof marke, "DISK%d.IDN", n);
+    while (!vorhanden(marke)) {
+        c_window w;
+        w.win_make(10, 10, 70, 13, printvor("mes03"));
+        std::string zeile = printvor("mes01");
+        zeile += std::to_string(n);
+        zeile += printvor("mes02");
+        w.win_print(zeile.c_str());
+        w.win_print(printvor("mes04"));
+        int c = con::get_key();
+        if (c == 0) c = con::get_key();
+        if (c == 27) dos::exit(1);
+    }
+}

@@ -1,0 +1,150 @@
+#include "pc/bus/bus.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pc {
+
+struct Bus::PortClaim {
+    int id;
+    uint16_t first;
+    uint16_t count;
+    PortRead rd;
+    PortWrite wr;
+    bool covers(uint16_t port) const { return port >= first && port - first < count; }
+};
+
+struct Bus::MemClaim {
+    int id;
+    uint32_t base;
+    uint32_t size;
+    MemRead rd;
+    MemWrite wr;
+    bool covers(uint32_t a) const { return a >= base && a - base < size; }
+};
+
+Bus::Registration::Registration(Registration&& o) noexcept : bus_(o.bus_), id_(o.id_) {
+    o.bus_ = nullptr;
+}
+
+Bus::Registration& Bus::Registration::operator=(Registration&& o) noexcept {
+    if (this != &o) {
+        release();
+        bus_ = o.bus_;
+        id_ = o.id_;
+        o.bus_ = nullptr;
+    }
+    return *this;
+}
+
+Bus::Registration::~Registration() { release(); }
+
+void Bus::Registration::release() {
+    if (bus_) bus_->unregister(id_);
+    bus_ = nullptr;
+}
+
+Bus::Bus() : ram_(memory_size, 0) {}
+Bus::~Bus() = default;
+
+Bus::Registration Bus::claim_ports(uint16_t first, uint16_t count, PortRead rd, PortWrite wr) {
+    int id = next_id_++;
+    ports_.push_back(PortClaim{id, first, count, std::move(rd), std::move(wr)});
+    return Registration(this, id);
+}
+
+Bus::Registration Bus::map_memory(uint32_t base, uint32_t size, MemRead rd, MemWrite wr) {
+    int id = next_id_++;
+    windows_.push_back(MemClaim{id, base & (memory_size - 1), size, std::move(rd), std::move(wr)});
+    return Registration(this, id);
+}
+
+Bus::Registration Bus::observe_ports(PortObserver obs) {
+    int id = next_id_++;
+    observers_.emplace_back(id, std::move(obs));
+    return Registration(this, id);
+}
+
+void Bus::unregister(int id) {
+    std::erase_if(ports_, [id](const PortClaim& c) { return c.id == id; });
+    std::erase_if(windows_, [id](const MemClaim& c) { return c.id == id; });
+    std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
+}
+
+namespace {
+void trace_line(std::ostream* out, const char* kind, int digits, uint32_t where, uint8_t value) {
+    if (!out) return;
+    char line[32];
+    std::snprintf(line, sizeof line, "%s %0*X %02X\n", kind, digits, unsigned(where),
+                  unsigned(value));
+    *out << line;
+}
+}  // namespace
+
+uint8_t Bus::in(uint16_t port) {
+    uint8_t value = 0xFF;
+    // The newest claim wins, so search from the back.
+    for (auto it = ports_.rbegin(); it != ports_.rend(); ++it) {
+        if (it->covers(port)) {
+            if (it->rd) {
+                PortRead rd = it->rd;  // the handler may release its own claim
+                value = rd(port);
+            }
+            break;
+        }
+    }
+    trace_line(trace_, "IN", 4, port, value);
+    notify(false, port, value);
+    return value;
+}
+
+void Bus::out(uint16_t port, uint8_t value) {
+    trace_line(trace_, "OUT", 4, port, value);
+    for (auto it = ports_.rbegin(); it != ports_.rend(); ++it) {
+        if (it->covers(port)) {
+            if (it->wr) {
+                PortWrite wr = it->wr;  // the handler may release its own claim
+                wr(port, value);
+            }
+            break;
+        }
+    }
+    notify(true, port, value);
+}
+
+void Bus::notify(bool is_write, uint16_t port, uint8_t value) {
+    if (observers_.empty()) return;
+    // A copy: an observer may add or remove observers.
+    auto observers = observers_;
+    for (auto& entry : observers) entry.second(is_write, port, value);
+}
+
+uint8_t Bus::read(uint32_t address) {
+    address &= memory_size - 1;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        if (it->covers(address)) {
+            MemRead rd = it->rd;
+            uint8_t value = rd ? rd(address - it->base) : 0xFF;
+            trace_line(trace_, "MRD", 5, address, value);
+            return value;
+        }
+    }
+    return ram_[address];
+}
+
+void Bus::write(uint32_t address, uint8_t value) {
+    address &= memory_size - 1;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        if (it->covers(address)) {
+            trace_line(trace_, "MWR", 5, address, value);
+            if (it->wr) {
+                MemWrite wr = it->wr;
+                wr(address - it->base, value);
+            }
+            return;
+        }
+    }
+    ram_[address] = value;
+}
+
+}  // namespace pc

@@ -1,0 +1,168 @@
+// COPY: a file to a file or into a directory, wildcards in the source, /V.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/dos/commands.h"
+#include "pc/dos/interpreter.h"
+#include "pc/dos/lookup.h"
+
+namespace pc::shell {
+
+namespace {
+
+// Switches COPY accepts; the copy is always binary and verified by the drive.
+bool known_switch(const std::string& s) {
+    return s == "V" || s == "Y" || s == "-Y" || s == "A" || s == "B";
+}
+
+std::optional<std::vector<uint8_t>> read_all(const std::string& path) {
+    dos::FILE* f = dos::fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t block[4096];
+    size_t n;
+    while ((n = dos::fread(block, 1, sizeof block, f)) > 0)
+        bytes.insert(bytes.end(), block, block + n);
+    const bool failed = dos::ferror(f) != 0;
+    dos::fclose(f);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+enum class Written { ok, not_created, no_space };
+
+Written write_all(const std::string& path, const std::vector<uint8_t>& bytes, bool append) {
+    dos::FILE* f = dos::fopen(path.c_str(), append ? "ab" : "wb");
+    if (f == nullptr) return Written::not_created;
+    const bool written =
+        bytes.empty() || dos::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = dos::fclose(f) == 0;
+    return written && closed ? Written::ok : Written::no_space;
+}
+
+// One part of a wildcard target name: '?' keeps the source's character, '*'
+// the rest of the source's part.
+std::string map_part(const std::string& pattern, const std::string& part) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '*') {
+            if (i < part.size()) out += part.substr(i);
+            break;
+        }
+        if (pattern[i] == '?') {
+            if (i < part.size()) out += part[i];
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::string map_name(const std::string& pattern, const std::string& name) {
+    auto split = [](const std::string& s) {
+        const size_t dot = s.find('.');
+        return dot == std::string::npos ? std::pair{s, std::string()}
+                                        : std::pair{s.substr(0, dot), s.substr(dot + 1)};
+    };
+    const auto [pb, pe] = split(pattern);
+    const auto [nb, ne] = split(name);
+    const std::string base = map_part(pb, nb), ext = map_part(pe, ne);
+    return ext.empty() ? base : base + "." + ext;
+}
+
+bool names_directory(Machine& m, const std::string& path) {
+    if (path.empty()) return true;
+    const char last = path.back();
+    return last == '\\' || last == '/' || last == ':' || is_directory(m, path);
+}
+
+std::vector<std::string> matching(const std::string& pattern) {
+    std::vector<std::string> names;
+    dos::ffblk blk{};
+    for (int r = dos::findfirst(pattern.c_str(), &blk, 0); r == 0; r = dos::findnext(&blk)) {
+        names.push_back(blk.name);
+    }
+    return names;
+}
+
+void copied(unsigned n) { dos::printf("%9u file(s) copied\n", n); }
+
+}  // namespace
+
+int cmd_copy(Interpreter& in, const Args& a) {
+    Machine& m = in.machine();
+    for (const auto& s : a.words.switches) {
+        if (!known_switch(s)) {
+            dos::printf("Invalid switch - /%s\n", s.c_str());
+            return 1;
+        }
+    }
+    const auto& args = a.words.args;
+    if (args.empty()) {
+        dos::printf("Required parameter missing\n");
+        return 1;
+    }
+    if (args.size() > 2) {
+        dos::printf("Too many parameters - %s\n", args[2].c_str());
+        return 1;
+    }
+    const std::string& source = args[0];
+    const std::string target = args.size() > 1 ? args[1] : "";
+    const bool source_is_dir = is_directory(m, source);
+    const std::string pattern = source_is_dir ? join_path(source, "*.*") : source;
+    const auto names = matching(pattern);
+    if (names.empty()) {
+        dos::printf("File not found - %s\n", upper(source).c_str());
+        copied(0);
+        return 1;
+    }
+
+    const bool several = source_is_dir || has_wildcards(pattern);
+    const bool into_dir = names_directory(m, target);
+    const bool renaming = !into_dir && has_wildcards(target);
+    const bool combine = several && !into_dir && !renaming;  // all sources into one file
+    const std::string from_dir = directory_part(pattern);
+    unsigned done = 0;
+    int status = 0;
+    bool first = true;
+    for (const auto& name : names) {
+        const std::string from = from_dir + name;
+        const std::string to = into_dir ? join_path(target, name)
+                               : renaming
+                                   ? directory_part(target) + map_name(name_part(target), name)
+                                   : target;
+        if (same_file(m, from, to)) {
+            if (combine) continue;  // the target itself is not read into itself
+            dos::printf("File cannot be copied onto itself\n");
+            status = 1;
+            continue;
+        }
+        if (several) dos::printf("%s\n", upper(from).c_str());
+        auto bytes = read_all(from);
+        if (!bytes) {
+            dos::printf("Read error - %s\n", upper(from).c_str());
+            status = 1;
+            continue;
+        }
+        const Written w = write_all(to, *bytes, combine && !first);
+        if (w == Written::not_created) {
+            dos::printf("File creation error\n");
+            status = 1;
+            continue;
+        }
+        if (w == Written::no_space) {
+            dos::printf("Insufficient disk space\n");
+            status = 1;
+            break;
+        }
+        if (!combine) copy_file_time(m, from, to);
+        if (!combine || first) ++done;
+        first = false;
+    }
+    copied(done);
+    return status;
+}
+
+}  // namespace pc::shell

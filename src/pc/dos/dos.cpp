@@ -1,0 +1,357 @@
+#include "pc/dos/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+constexpr mode_t kNewFileMode = 0644;
+
+bool read_only(const fs::path& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+// Pipes, sockets and device nodes in a drive folder would hang or mislead a
+// DOS program: only plain files and directories are files to DOS.
+bool plain_file(const fs::path& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t size_of(const fs::path& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// Old files often end in Ctrl-Z; an append behind it could never be read back.
+void drop_end_mark(int fd, DriveSpace* space) {
+    struct stat st {};
+    char last = 0;
+    if (fstat(fd, &st) != 0 || st.st_size == 0) return;
+    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ &&
+        ftruncate(fd, st.st_size - 1) == 0 && space) {
+        space->adjust(-1);
+    }
+}
+
+}  // namespace
+
+Dos::~Dos() {
+    // Whatever is still open is closed as DOS does when a program ends.
+    streams_.clear();
+}
+
+int Dos::fail(DosError e) const {
+    last_error_ = e;
+    return -1;
+}
+
+std::optional<Resolved> Dos::resolve(const std::string& path, bool must_exist) const {
+    DosError e = DosError::none;
+    auto r = drives_.resolve(path, must_exist, &e);
+    if (!r) last_error_ = e;
+    return r;
+}
+
+void Dos::insert_next_disk(int d) {
+    int n = drives_.inserted(d);
+    if (n > 0) drives_.insert(d, n % drives_.disk_count(d) + 1);
+}
+
+std::optional<fs::path> Dos::host_path(const std::string& dos_path, bool must_exist) const {
+    auto r = resolve(dos_path, must_exist);
+    if (!r || r->device != dospath::Device::none) return std::nullopt;
+    return r->host;
+}
+
+std::string Dos::full_dos_path(const std::string& dos_path) const {
+    int d = 0;
+    std::vector<std::string> parts;
+    DosError e = DosError::none;
+    if (!drives_.lexical(dos_path, &d, &parts, &e)) return "";
+    return Drives::text(d, parts);
+}
+
+dospath::Device Dos::device_of(const std::string& dos_path) const {
+    auto r = resolve(dos_path, true);
+    return r ? r->device : dospath::Device::none;
+}
+
+bool Dos::exists(const std::string& dos_path) const { return resolve(dos_path, true).has_value(); }
+
+bool Dos::is_directory(const std::string& dos_path) const {
+    auto r = resolve(dos_path, true);
+    return r && r->directory;
+}
+
+// ---------------------------------------------------------------------------
+// Streams
+
+dos::FILE* Dos::add(std::unique_ptr<dos::FILE> f, Program* owner) {
+    f->owner = owner;
+    streams_.push_back(std::move(f));
+    last_error_ = DosError::none;
+    return streams_.back().get();
+}
+
+dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* owner) {
+    auto m = dos::FILE::parse_mode(mode);
+    if (!m) {
+        fail(DosError::invalid_access);
+        return nullptr;
+    }
+    bool may_create = m->append || m->replace;
+    auto r = resolve(path, !may_create);
+    if (!r) return nullptr;
+    switch (r->device) {
+        case dospath::Device::nul:
+            return add(std::make_unique<dos::FILE>(dos::FILE::Sink{}, *m), owner);
+        case dospath::Device::con:
+            return add(std::make_unique<dos::FILE>(console_, *m), owner);
+        case dospath::Device::none:
+            break;
+    }
+    if (r->exists && (!plain_file(r->host) || (m->write && read_only(r->host)))) {
+        fail(DosError::access_denied);
+        return nullptr;
+    }
+    dos::FILE* f = m->replace ? open_replacing(*r, *m) : open_host(*r, *m);
+    if (f) f->owner = owner;
+    return f;
+}
+
+dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
+    // Appends look at the old last byte, so they read too; the stream keeps
+    // to its own direction.
+    int flags = O_CLOEXEC | (m.write && (m.read || m.append) ? O_RDWR
+                             : m.write                       ? O_WRONLY
+                                                             : O_RDONLY);
+    if (!r.exists) flags |= O_CREAT | O_EXCL;  // only appends get here without a file
+    int fd = ::open(r.host.c_str(), flags, kNewFileMode);
+    if (fd < 0) {
+        fail(r.exists ? DosError::access_denied : DosError::path_not_found);
+        return nullptr;
+    }
+    DriveSpace* space = drives_.space(r.drive);
+    if (m.append && m.text) drop_end_mark(fd, space);
+    return add(std::make_unique<dos::FILE>(fd, m, space), nullptr);
+}
+
+dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
+    bool created = false;
+    if (!r.exists) {
+        // The new name is there (empty) from the start, as DOS creates it.
+        int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd < 0) {
+            fail(DosError::path_not_found);
+            return nullptr;
+        }
+        ::close(fd);
+        created = true;
+    }
+    // The new contents go to a host file beside the target (a name DOS cannot
+    // see) that takes the target's place only when the stream closes cleanly.
+    std::string tmpl = (r.host.parent_path() / ".vxpc-XXXXXX").string();
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        std::error_code ec;
+        if (created) fs::remove(r.host, ec);
+        fail(DosError::access_denied);
+        return nullptr;
+    }
+    struct stat st {};
+    fchmod(fd, stat(r.host.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode);
+    DriveSpace* space = drives_.space(r.drive);
+    auto f = std::make_unique<dos::FILE>(fd, m, space);
+    f->set_replacement(r.host, tmpl, created, created ? 0 : size_of(r.host));
+    return add(std::move(f), nullptr);
+}
+
+dos::FILE* Dos::open_sink(dos::FILE::Sink sink, Program* owner) {
+    dos::FILE::Mode m;
+    m.write = true;
+    m.text = false;
+    return add(std::make_unique<dos::FILE>(std::move(sink), m), owner);
+}
+
+bool Dos::is_open(const dos::FILE* f) const {
+    return f && std::any_of(streams_.begin(), streams_.end(),
+                            [f](const auto& s) { return s.get() == f; });
+}
+
+int Dos::close(dos::FILE* f) {
+    auto it =
+        std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
+    if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
+    int rc = (*it)->close();
+    streams_.erase(it);
+    if (rc != 0) return fail(DosError::disk_full);
+    return 0;
+}
+
+int Dos::close_all(Program* owner, const dos::FILE* keep) {
+    std::vector<dos::FILE*> mine;
+    for (const auto& s : streams_) {
+        if (s->owner == owner && s.get() != keep) mine.push_back(s.get());
+    }
+    for (dos::FILE* f : mine) close(f);
+    return int(mine.size());
+}
+
+// ---------------------------------------------------------------------------
+// Files and directories
+
+int Dos::remove(const std::string& path) {
+    auto r = resolve(path, true);
+    if (!r) return -1;
+    if (r->device != dospath::Device::none || r->directory || read_only(r->host)) {
+        return fail(DosError::access_denied);
+    }
+    uint64_t size = size_of(r->host);
+    std::error_code ec;
+    if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);
+    drives_.space(r->drive)->adjust(-int64_t(size));
+    return 0;
+}
+
+int Dos::rename(const std::string& from, const std::string& to) {
+    auto a = resolve(from, true);
+    if (!a) return -1;
+    auto b = resolve(to, false);
+    if (!b) return -1;
+    if (a->drive != b->drive) return fail(DosError::not_same_device);
+    if (a->device != dospath::Device::none || b->device != dospath::Device::none ||
+        a->parts.empty()) {
+        return fail(DosError::access_denied);
+    }
+    if (b->exists) return fail(DosError::file_exists);
+    if (a->directory) {
+        // A directory keeps its place, and one on the way to the drive's
+        // current directory keeps its name.
+        const auto& cwd = drives_.cwd_parts(a->drive);
+        bool on_cwd = cwd.size() >= a->parts.size() &&
+                      std::equal(a->parts.begin(), a->parts.end(), cwd.begin());
+        bool same_parent =
+            std::equal(a->parts.begin(), a->parts.end() - 1, b->parts.begin(), b->parts.end() - 1);
+        if (on_cwd) return fail(DosError::current_directory);
+        if (!same_parent || a->parts.size() != b->parts.size()) {
+            return fail(DosError::access_denied);
+        }
+    }
+    std::error_code ec;
+    fs::rename(a->host, b->host, ec);
+    return ec ? fail(DosError::access_denied) : 0;
+}
+
+int Dos::mkdir(const std::string& path) {
+    auto r = resolve(path, false);
+    if (!r) return -1;
+    if (r->exists || r->device != dospath::Device::none || r->parts.empty()) {
+        return fail(DosError::access_denied);
+    }
+    // A directory that could never become current is not made.
+    if (Drives::text(r->drive, r->parts).size() - 3 > Drives::kMaxDirText) {
+        return fail(DosError::path_not_found);
+    }
+    std::error_code ec;
+    if (!fs::create_directory(r->host, ec)) return fail(DosError::access_denied);
+    return 0;
+}
+
+int Dos::chdir(const std::string& path) {
+    auto r = resolve(path, true);
+    if (!r) return fail(DosError::path_not_found);
+    if (!r->directory || !drives_.set_cwd(r->drive, r->parts)) {
+        return fail(DosError::path_not_found);
+    }
+    return 0;
+}
+
+int Dos::rmdir(const std::string& path) {
+    auto r = resolve(path, true);
+    if (!r) return fail(DosError::path_not_found);
+    if (!r->directory) return fail(DosError::path_not_found);
+    if (r->parts.empty()) return fail(DosError::access_denied);
+    if (r->parts == drives_.cwd_parts(r->drive)) return fail(DosError::current_directory);
+    std::error_code ec;
+    if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);  // not empty
+    return 0;
+}
+
+std::optional<std::string> Dos::current_dir(int d) const {
+    if (!drives_.exists(d)) return std::nullopt;
+    return drives_.cwd(d);
+}
+
+std::string Dos::getcwd() const {
+    int d = drives_.current();
+    return Drives::text(d, drives_.cwd_parts(d));
+}
+
+// ---------------------------------------------------------------------------
+// Find-first and free space
+
+namespace {
+
+void fill(dos::ffblk* blk, const DirEntry& e, int handle) {
+    size_t n = std::min(e.name.size(), sizeof blk->name - 1);
+    e.name.copy(blk->name, n);
+    blk->name[n] = '\0';
+    blk->attrib = e.attrib;
+    blk->time = e.time;
+    blk->date = e.date;
+    blk->size = e.size;
+    blk->handle = handle;
+}
+
+}  // namespace
+
+int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
+    if (!blk) return fail(DosError::invalid_handle);
+    size_t sep = pattern.find_last_of("\\/");
+    size_t name_at = sep != std::string::npos                     ? sep + 1
+                     : (pattern.size() >= 2 && pattern[1] == ':') ? 2
+                                                                  : 0;
+    std::string dir = pattern.substr(0, name_at);
+    std::string name = pattern.substr(name_at);
+    auto pat = dospath::pattern11(name);
+    if (!pat) return fail(DosError::file_not_found);
+    auto r = resolve(dir.empty() ? "." : dir, true);
+    if (!r || !r->directory) return fail(DosError::path_not_found);
+    auto entries = list_matches(drives_, r->drive, r->host, r->parts.empty(), *pat, attrib);
+    if (entries.empty()) return fail(DosError::no_more_files);
+    int handle = searches_.start(std::move(entries));
+    fill(blk, *searches_.next(handle), handle);
+    return 0;
+}
+
+int Dos::findnext(dos::ffblk* blk) {
+    if (!blk) return fail(DosError::invalid_handle);
+    auto e = searches_.next(blk->handle);
+    if (!e) return fail(DosError::no_more_files);
+    fill(blk, *e, blk->handle);
+    return 0;
+}
+
+int Dos::getdfree(int drive, dos::dfree* d) const {
+    int dd = drive == 0 ? drives_.current() : drive - 1;
+    if (!d || !drives_.exists(dd)) return fail(DosError::invalid_drive);
+    const DriveSpace* space = drives_.space(dd);
+    DiskGeometry g = geometry(space->total_bytes(), space->free_bytes());
+    d->avail_clusters = g.avail_clusters;
+    d->total_clusters = g.total_clusters;
+    d->bytes_per_sector = g.bytes_per_sector;
+    d->sectors_per_cluster = g.sectors_per_cluster;
+    return 0;
+}
+
+}  // namespace pc

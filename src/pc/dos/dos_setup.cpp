@@ -1,0 +1,109 @@
+// The drive table of a machine file: [drives] and [free].
+#include <cctype>
+#include <map>
+
+#include "pc/dos/dos.h"
+#include "pc/machine/ini.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+
+constexpr int kFirstHardDrive = 2;  // C:
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+int drive_letter(const Ini::Entry& e, const std::string& section) {
+    std::string k = trim(e.key);
+    if (k.size() == 2 && k[1] == ':') k.pop_back();
+    if (k.size() != 1 || !std::isalpha(static_cast<unsigned char>(k[0]))) {
+        throw IniError(e.line, "[" + section + "]: \"" + e.key + "\" is not a drive letter");
+    }
+    return std::toupper(static_cast<unsigned char>(k[0])) - 'A';
+}
+
+std::map<int, uint64_t> fixed_free(const Ini& ini) {
+    std::map<int, uint64_t> out;
+    const Ini::Section* s = ini.section("free");
+    if (!s) return out;
+    for (const auto& e : s->entries) {
+        int d = drive_letter(e, "free");
+        std::string v = trim(e.value);
+        bool digits = !v.empty() && v.size() <= 19;
+        for (char c : v) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        if (!digits) {
+            throw IniError(e.line, "[free] " + std::string(1, char('A' + d)) + ": \"" + e.value +
+                                       "\" is not a number of bytes");
+        }
+        out[d] = std::stoull(v);
+    }
+    return out;
+}
+
+std::vector<fs::path> drive_folders(const Ini::Entry& e, int d) {
+    std::string letter = std::string(1, char('A' + d)) + ":";
+    std::vector<fs::path> folders;
+    std::string v = e.value;
+    for (size_t start = 0; start <= v.size();) {
+        size_t semi = v.find(';', start);
+        std::string piece = trim(v.substr(start, semi == std::string::npos ? semi : semi - start));
+        if (!piece.empty()) folders.emplace_back(piece);
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    if (folders.empty()) throw IniError(e.line, "drive " + letter + " names no folder");
+    bool must_exist = d < kFirstHardDrive || folders.size() > 1;
+    for (const auto& f : folders) {
+        std::error_code ec;
+        if (!fs::exists(f, ec)) {
+            if (must_exist) {
+                throw IniError(e.line,
+                               "drive " + letter + ": folder " + f.string() + " does not exist");
+            }
+            fs::create_directories(f, ec);
+            if (ec) {
+                throw IniError(e.line, "drive " + letter + ": cannot create folder " + f.string() +
+                                           ": " + ec.message());
+            }
+        }
+        if (!fs::is_directory(f, ec)) {
+            throw IniError(e.line, "drive " + letter + ": " + f.string() + " is not a folder");
+        }
+    }
+    return folders;
+}
+
+}  // namespace
+
+Dos::Dos(const Ini& ini, dos::FILE::Sink console) : console_(std::move(console)) {
+    std::map<int, uint64_t> free = fixed_free(ini);
+    if (const Ini::Section* s = ini.section("drives")) {
+        for (const auto& e : s->entries) {
+            int d = drive_letter(e, "drives");
+            auto f = free.find(d);
+            drives_.add(d, drive_folders(e, d),
+                        f == free.end() ? std::nullopt : std::optional<uint64_t>(f->second));
+        }
+    }
+    for (const auto& [d, bytes] : free) {
+        if (!drives_.exists(d)) {
+            throw IniError(ini.section("free")->line, "[free] names drive " +
+                                                          std::string(1, char('A' + d)) +
+                                                          ":, which [drives] does not map");
+        }
+    }
+    // Start on C: like a PC booted from its hard disk, else on the first drive.
+    int start = kFirstHardDrive;
+    for (int d = 0; !drives_.exists(start) && d < Drives::kCount; ++d) {
+        if (drives_.exists(d)) start = d;
+    }
+    drives_.set_current(start);
+}
+
+}  // namespace pc

@@ -1,0 +1,198 @@
+#include "pc/dos/driver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "pc/bus/bus.h"
+#include "pc/dos/images.h"
+#include "pc/dos/loader.h"
+#include "pc/dos/lookup.h"
+#include "pc/dos/program.h"
+#include "pc/dos/registry.h"
+#include "pc/dos/shell_frame.h"
+#include "pc/dos/strategy.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+// DOS's own data for driver loading lives in low memory, below every driver:
+// the first free segment (0 = none used yet), the request header, and the text
+// of the DEVICE line the request points to.
+constexpr uint16_t dos_data_seg = 0x0070;
+constexpr uint16_t free_seg_word = 0x0000;
+constexpr uint16_t request_off = 0x0010;
+constexpr uint16_t line_off = 0x0040;
+constexpr size_t max_line = 1024;
+
+// Drivers load from 2000h up to the end of conventional memory (the card's
+// memory window at D000h and video memory at B800h stay clear).
+constexpr uint16_t first_driver_seg = 0x2000;
+constexpr uint16_t memory_top_seg = 0xA000;
+constexpr uint32_t driver_segment_bytes = 0x10000;
+
+// Request header fields.
+namespace rq {
+constexpr uint16_t length = 0x00;
+constexpr uint16_t unit = 0x01;
+constexpr uint16_t command = 0x02;
+constexpr uint16_t status = 0x03;
+constexpr uint16_t break_address = 0x0E;
+constexpr uint16_t arguments = 0x12;
+constexpr uint16_t size = 0x17;
+}  // namespace rq
+
+constexpr uint16_t status_error = 0x8000;
+
+struct Memory {
+    Bus& bus;
+    uint8_t get(uint16_t seg, uint16_t off) { return bus.read(Bus::physical(seg, off)); }
+    void put(uint16_t seg, uint16_t off, uint8_t v) { bus.write(Bus::physical(seg, off), v); }
+    uint16_t getw(uint16_t seg, uint16_t off) {
+        return uint16_t(get(seg, off) | get(seg, uint16_t(off + 1)) << 8);
+    }
+    void putw(uint16_t seg, uint16_t off, uint16_t v) {
+        put(seg, off, uint8_t(v & 0xFF));
+        put(seg, uint16_t(off + 1), uint8_t(v >> 8));
+    }
+};
+
+std::string trim_line(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    std::string s = line.substr(start);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+DriverLoad failure(const std::string& what, const std::string& path) {
+    DriverLoad d;
+    d.error = what + ": " + path;
+    return d;
+}
+
+uint16_t paragraphs(uint32_t bytes) { return uint16_t((bytes + 15) / 16); }
+
+void place_image(Memory& mem, uint16_t seg, const std::vector<uint8_t>& image) {
+    const uint32_t room = uint32_t(memory_top_seg - seg) * 16;
+    const uint32_t clear = std::min(room, std::max(driver_segment_bytes, uint32_t(image.size())));
+    const uint32_t base = Bus::physical(seg, 0);
+    for (uint32_t i = 0; i < clear; ++i) mem.bus.write(base + i, 0);
+    for (uint32_t i = 0; i < image.size(); ++i) mem.bus.write(base + i, image[i]);
+}
+
+void build_request(Memory& mem, const std::string& line, uint8_t command) {
+    for (uint16_t i = 0; i < 0x20; ++i) mem.put(dos_data_seg, uint16_t(request_off + i), 0);
+    mem.put(dos_data_seg, request_off + rq::length, rq::size);
+    mem.put(dos_data_seg, request_off + rq::unit, 0);
+    mem.put(dos_data_seg, request_off + rq::command, command);
+    mem.putw(dos_data_seg, request_off + rq::arguments, line_off);
+    mem.putw(dos_data_seg, request_off + rq::arguments + 2, dos_data_seg);
+    const std::string text = line + "\r\n";
+    for (size_t i = 0; i < text.size(); ++i) {
+        mem.put(dos_data_seg, uint16_t(line_off + i), uint8_t(text[i]));
+    }
+    mem.put(dos_data_seg, uint16_t(line_off + text.size()), 0);
+}
+
+std::string header_name(Memory& mem, uint16_t seg) {
+    std::string name;
+    for (uint16_t i = 0; i < 8; ++i) {
+        const uint8_t c = mem.get(seg, uint16_t(devhdr::name + i));
+        name += (c < 0x20 || c == 0x7F) ? ' ' : char(c);
+    }
+    return name;
+}
+
+// Runs the driver's interrupt routine as a program with the driver's path.
+std::string call_interrupt(Machine& m, const DriverInterrupt& interrupt, const std::string& path,
+                           uint16_t seg, dos::FILE* std_out) {
+    Program driver(m, path, {path}, {}, std_out);
+    if (std_out == nullptr) driver.set_std_out(open_console(m, &driver));
+    RunningScope scope(m, driver);
+    try {
+        interrupt(driver, seg);
+    } catch (const ProgramExit& e) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Driver ended the program during INIT (status %d)",
+                      e.status & 0xFF);
+        return text;
+    }
+    return "";
+}
+
+}  // namespace
+
+DriverLoad load_driver(Machine& m, const std::string& device_line, dos::FILE* std_out,
+                       uint8_t command) {
+    const std::string line = trim_line(device_line);
+    const std::string given = line.substr(0, line.find_first_of(" \t"));
+    if (given.empty()) {
+        DriverLoad d;
+        d.error = "No driver file named in the DEVICE line";
+        return d;
+    }
+    const std::string path = full_path_upper(m, given);
+
+    auto file = read_file(m, given);
+    if (!file) return failure("Driver file not found", path);
+    auto image = is_mz(*file) ? exe_load_image(*file) : file;
+    if (!image) return failure("Error in EXE file", path);
+    if (image->size() < devhdr::size) return failure("Not a device driver", path);
+    auto tag = find_tag(*file);
+    auto interrupt = tag ? find_driver(*tag) : std::nullopt;
+    if (!interrupt) return failure("Not a known device driver", path);
+    if (line.size() > max_line) return failure("DEVICE line too long", path);
+
+    Memory mem{m.bus()};
+    const uint16_t used = mem.getw(dos_data_seg, free_seg_word);
+    const uint16_t seg = used == 0 ? first_driver_seg : used;
+    if (uint32_t(seg) + paragraphs(uint32_t(image->size())) > memory_top_seg) {
+        return failure("Insufficient memory for driver", path);
+    }
+    place_image(mem, seg, *image);
+    build_request(mem, line, command);
+
+    StrategyCall call;
+    call.cs = seg;
+    call.ip = uint16_t((*image)[devhdr::strategy] | (*image)[devhdr::strategy + 1] << 8);
+    call.es = dos_data_seg;
+    call.bx = request_off;
+    call.code_end = uint16_t(std::min<size_t>(image->size(), 0xFFFF));
+    const std::string strategy_error = run_strategy(m.bus(), call);
+    if (!strategy_error.empty()) {
+        std::string e = strategy_error;
+        e[0] = char(std::toupper(static_cast<unsigned char>(e[0])));
+        return failure(e, path);
+    }
+
+    const std::string interrupt_error = call_interrupt(m, *interrupt, path, seg, std_out);
+    if (!interrupt_error.empty()) return failure(interrupt_error, path);
+
+    DriverLoad d;
+    d.loaded = true;
+    d.name = header_name(mem, seg);
+    d.status = mem.getw(dos_data_seg, request_off + rq::status);
+    const uint16_t brk_off = mem.getw(dos_data_seg, request_off + rq::break_address);
+    const uint16_t brk_seg = mem.getw(dos_data_seg, request_off + rq::break_address + 2);
+    const uint32_t start = Bus::physical(seg, 0);
+    const uint32_t end = (uint32_t(brk_seg) << 4) + brk_off;
+    d.resident_bytes = end > start ? end - start : 0;
+    if (!(d.status & status_error) && d.resident_bytes > 0) {
+        const uint32_t next = uint32_t(seg) + paragraphs(d.resident_bytes);
+        mem.putw(dos_data_seg, free_seg_word, uint16_t(std::min<uint32_t>(next, memory_top_seg)));
+    }
+    return d;
+}
+
+std::string driver_report(const DriverLoad& d) {
+    if (!d.loaded) return d.error;
+    char text[96];
+    std::snprintf(text, sizeof text, "%-8s  status %04Xh  resident %u bytes", d.name.c_str(),
+                  d.status, unsigned(d.resident_bytes));
+    return text;
+}
+
+}  // namespace pc

@@ -1,0 +1,206 @@
+#include "pc/dos/drives.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+void Drives::add(int d, std::vector<fs::path> folders, std::optional<uint64_t> fixed_free) {
+    Drive& dr = drives_[d];
+    dr = Drive{};
+    for (auto& f : folders) {
+        std::error_code ec;
+        fs::path c = fs::canonical(f, ec);
+        dr.disks.push_back(ec ? fs::absolute(f) : c);
+    }
+    dr.used = !dr.disks.empty();
+    dr.space.emplace(dr.disks.empty() ? fs::path() : dr.disks.front(), fixed_free);
+}
+
+bool Drives::exists(int d) const { return d >= 0 && d < kCount && drives_[d].used; }
+
+void Drives::set_current(int d) {
+    if (exists(d)) current_ = d;
+}
+
+int Drives::disk_count(int d) const { return exists(d) ? int(drives_[d].disks.size()) : 0; }
+
+int Drives::inserted(int d) const { return exists(d) ? drives_[d].inserted + 1 : 0; }
+
+bool Drives::insert(int d, int n) {
+    if (n < 1 || n > disk_count(d)) return false;
+    Drive& dr = drives_[d];
+    dr.inserted = n - 1;
+    dr.space->set_folder(dr.disks[size_t(dr.inserted)]);
+    // A disk that lacks the current directory starts at its root.
+    if (!dir_exists(d, dr.cwd)) dr.cwd.clear();
+    return true;
+}
+
+const fs::path& Drives::root(int d) const {
+    static const fs::path none;
+    return exists(d) ? drives_[d].disks[size_t(drives_[d].inserted)] : none;
+}
+
+DriveSpace* Drives::space(int d) { return exists(d) ? &*drives_[d].space : nullptr; }
+
+const DriveSpace* Drives::space(int d) const { return exists(d) ? &*drives_[d].space : nullptr; }
+
+std::string Drives::cwd(int d) const {
+    std::string s;
+    for (const auto& p : cwd_parts(d)) s += (s.empty() ? "" : "\\") + p;
+    return s;
+}
+
+const std::vector<std::string>& Drives::cwd_parts(int d) const {
+    static const std::vector<std::string> none;
+    return exists(d) ? drives_[d].cwd : none;
+}
+
+bool Drives::set_cwd(int d, std::vector<std::string> parts) {
+    if (!exists(d)) return false;
+    size_t len = 0;
+    for (const auto& p : parts) len += p.size() + 1;
+    if (len > kMaxDirText + 1) return false;  // DOS keeps at most 64 characters
+    drives_[d].cwd = std::move(parts);
+    return true;
+}
+
+std::string Drives::text(int d, const std::vector<std::string>& parts) {
+    std::string s(1, char('A' + d));
+    s += ":";
+    if (parts.empty()) return s + "\\";
+    for (const auto& p : parts) s += "\\" + p;
+    return s;
+}
+
+bool Drives::lexical(const std::string& dos_path, int* drive, std::vector<std::string>* parts,
+                     DosError* err) const {
+    auto sp = dospath::split(dos_path);
+    if (!sp) {
+        *err = DosError::path_not_found;
+        return false;
+    }
+    int d = sp->drive >= 0 ? sp->drive : current_;
+    if (!exists(d)) {
+        *err = DosError::invalid_drive;
+        return false;
+    }
+    std::vector<std::string> out = sp->absolute ? std::vector<std::string>{} : drives_[d].cwd;
+    for (const auto& raw : sp->parts) {
+        if (raw == ".") continue;
+        if (raw == "..") {
+            if (!out.empty()) out.pop_back();  // the root is its own parent
+            continue;
+        }
+        auto n = dospath::name83(raw);
+        if (!n) {
+            *err = DosError::path_not_found;
+            return false;
+        }
+        out.push_back(*n);
+    }
+    *drive = d;
+    *parts = std::move(out);
+    return true;
+}
+
+bool Drives::inside(int d, const fs::path& p) const {
+    const fs::path& r = root(d);
+    if (r.empty()) return false;
+    auto [ri, pi] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
+    return ri == r.end();
+}
+
+Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name,
+                                 fs::path* out) const {
+    std::error_code ec;
+    fs::path hit = dir / name;
+    if (!fs::exists(fs::symlink_status(hit, ec))) {
+        // Not under its DOS spelling: look for it in any case, taking the first
+        // in name order when the host holds several spellings.
+        hit.clear();
+        std::string best;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string fn = it->path().filename().string();
+            if (dospath::visible(fn) && dospath::upper(fn) == name && (best.empty() || fn < best)) {
+                best = fn;
+            }
+        }
+        if (best.empty()) return Found::no;
+        hit = dir / best;
+    }
+    fs::path real = fs::canonical(hit, ec);
+    if (ec) {
+        // A dangling link: never treat it as absent, or creating the name would
+        // write wherever it points.
+        return fs::is_symlink(fs::symlink_status(hit, ec)) ? Found::refused : Found::no;
+    }
+    if (!inside(d, real)) return Found::refused;
+    *out = real;
+    return Found::yes;
+}
+
+bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
+    fs::path dir = root(d);
+    for (const auto& p : parts) {
+        fs::path next;
+        std::error_code ec;
+        if (find_entry(d, dir, p, &next) != Found::yes || !fs::is_directory(next, ec)) return false;
+        dir = next;
+    }
+    return true;
+}
+
+std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_exist,
+                                        DosError* err) const {
+    Resolved r;
+    if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
+    fs::path dir = root(r.drive);
+    std::error_code ec;
+    for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
+        fs::path next;
+        Found f = find_entry(r.drive, dir, r.parts[i], &next);
+        if (f == Found::refused) {
+            *err = DosError::access_denied;
+            return std::nullopt;
+        }
+        if (f == Found::no || !fs::is_directory(next, ec)) {
+            *err = DosError::path_not_found;
+            return std::nullopt;
+        }
+        dir = next;
+    }
+    if (r.parts.empty()) {
+        r.host = dir;
+        r.exists = r.directory = true;
+        return r;
+    }
+    r.device = dospath::device(r.parts.back());
+    if (r.device != dospath::Device::none) {
+        r.exists = true;
+        return r;
+    }
+    fs::path hit;
+    switch (find_entry(r.drive, dir, r.parts.back(), &hit)) {
+        case Found::refused:
+            *err = DosError::access_denied;
+            return std::nullopt;
+        case Found::yes:
+            r.host = hit;
+            r.exists = true;
+            r.directory = fs::is_directory(hit, ec);
+            return r;
+        case Found::no:
+            if (must_exist) {
+                *err = DosError::file_not_found;
+                return std::nullopt;
+            }
+            r.host = dir / r.parts.back();
+            return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace pc

@@ -1,0 +1,96 @@
+// The drive table: drive letters mapped to host folders (or disk sets of
+// folders), the current drive, a current directory per drive, and the mapping
+// of DOS paths to host paths that never leaves a drive's folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/paths.h"
+#include "pc/dos/space.h"
+
+namespace pc {
+
+// DOS error codes as function 59h would report them.
+enum class DosError : int {
+    none = 0,
+    file_not_found = 2,
+    path_not_found = 3,
+    access_denied = 5,
+    invalid_handle = 6,
+    invalid_access = 12,
+    invalid_drive = 15,
+    current_directory = 16,
+    not_same_device = 17,
+    no_more_files = 18,
+    disk_full = 39,
+    file_exists = 80,
+};
+
+// A DOS path mapped onto the host.
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> parts;  // DOS names from the drive's root
+    std::filesystem::path host;      // the entry's real path when it exists
+    bool exists = false;
+    bool directory = false;
+    dospath::Device device = dospath::Device::none;
+};
+
+class Drives {
+  public:
+    static constexpr int kCount = 26;
+    static constexpr size_t kMaxDirText = 63;  // "VX\SUB" without drive and leading '\'
+
+    // Maps drive `d` (0 = A:) to existing folders; the first one is inserted.
+    void add(int d, std::vector<std::filesystem::path> folders, std::optional<uint64_t> fixed_free);
+
+    bool exists(int d) const;
+    int current() const { return current_; }
+    void set_current(int d);
+    int disk_count(int d) const;
+    int inserted(int d) const;  // 1-based; 0 for no such drive
+    bool insert(int d, int n);  // 1-based; keeps the directory when the disk has it
+    const std::filesystem::path& root(int d) const;  // inserted disk's folder
+    DriveSpace* space(int d);
+    const DriveSpace* space(int d) const;
+
+    std::string cwd(int d) const;  // "" at the root, "VX\SUB" below it
+    const std::vector<std::string>& cwd_parts(int d) const;
+    bool set_cwd(int d, std::vector<std::string> parts);
+
+    // The drive and the DOS names of a path, with "." and ".." applied to the
+    // text (".." at the root stays there); nothing is looked up.
+    bool lexical(const std::string& dos_path, int* drive, std::vector<std::string>* parts,
+                 DosError* err) const;
+    // Maps a path onto the host. The directories on the way must exist; the
+    // last entry must exist too unless `must_exist` is false. nullopt with the
+    // error when refused; symlinks leading out of the drive are refused.
+    std::optional<Resolved> resolve(const std::string& dos_path, bool must_exist,
+                                    DosError* err) const;
+    // The text "C:\VX\FILE.TXT" of a drive and its names.
+    static std::string text(int d, const std::vector<std::string>& parts);
+    // Whether `p` (resolved on the host) lies inside drive `d`'s folder.
+    bool inside(int d, const std::filesystem::path& p) const;
+
+  private:
+    struct Drive {
+        bool used = false;
+        std::vector<std::filesystem::path> disks;
+        int inserted = 0;  // index into disks
+        std::vector<std::string> cwd;
+        std::optional<DriveSpace> space;
+    };
+    enum class Found { yes, no, refused };
+    // The host entry of `dir` that DOS sees as `name` (case not regarded).
+    Found find_entry(int d, const std::filesystem::path& dir, const std::string& name,
+                     std::filesystem::path* out) const;
+    bool dir_exists(int d, const std::vector<std::string>& parts) const;
+
+    Drive drives_[kCount];
+    int current_ = 2;
+};
+
+}  // namespace pc

@@ -1,0 +1,120 @@
+#include "pc/dos/find.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "pc/api.h"
+#include "pc/dos/drives.h"
+#include "pc/dos/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+
+constexpr int kFirstYear = 1980, kLastYear = 2107;
+constexpr uint8_t kSpecial = dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_DIREC;
+
+// The local calendar time of a stamp, clamped to what DOS can store.
+std::tm dos_tm(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    if (tm.tm_year + 1900 < kFirstYear) {
+        tm = std::tm{};
+        tm.tm_year = kFirstYear - 1900;
+        tm.tm_mday = 1;
+    } else if (tm.tm_year + 1900 > kLastYear) {
+        tm = std::tm{};
+        tm.tm_year = kLastYear - 1900;
+        tm.tm_mon = 11;
+        tm.tm_mday = 31;
+        tm.tm_hour = 23;
+        tm.tm_min = 59;
+        tm.tm_sec = 59;
+    }
+    return tm;
+}
+
+bool wanted(const DirEntry& e, int attrib) { return (e.attrib & kSpecial & ~attrib) == 0; }
+
+}  // namespace
+
+uint16_t dos_date(std::time_t t) {
+    std::tm tm = dos_tm(t);
+    return uint16_t((tm.tm_year + 1900 - kFirstYear) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+uint16_t dos_time(std::time_t t) {
+    std::tm tm = dos_tm(t);
+    return uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
+
+std::optional<DirEntry> stat_entry(const std::string& dos_name, const fs::path& p) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) return std::nullopt;
+    DirEntry e;
+    e.name = dos_name;
+    if (S_ISDIR(st.st_mode)) {
+        e.attrib = dos::FA_DIREC;
+    } else if (!S_ISREG(st.st_mode)) {
+        return std::nullopt;  // pipes and device nodes are nothing DOS knows
+    } else {
+        e.attrib = dos::FA_ARCH;
+        e.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    }
+    if ((st.st_mode & S_IWUSR) == 0) e.attrib |= dos::FA_RDONLY;
+    e.date = dos_date(st.st_mtime);
+    e.time = dos_time(st.st_mtime);
+    return e;
+}
+
+std::vector<DirEntry> list_matches(const Drives& drives, int d, const fs::path& dir, bool root,
+                                   const std::string& pat11, int attrib) {
+    std::vector<DirEntry> out;
+    // Only a volume label is asked for: the drives have none.
+    if (attrib == dos::FA_LABEL) return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string fn = it->path().filename().string();
+        if (!dospath::visible(fn)) continue;
+        std::string name = dospath::upper(fn);
+        if (!dospath::matches(pat11, dospath::name11(name))) continue;
+        std::error_code lec;
+        fs::path real = fs::canonical(it->path(), lec);
+        if (lec || !drives.inside(d, real)) continue;
+        auto e = stat_entry(name, real);
+        if (e && wanted(*e, attrib)) out.push_back(*e);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    if (!root && (attrib & dos::FA_DIREC)) {
+        const char* dots[] = {"..", "."};
+        for (const char* n : dots) {
+            if (!dospath::matches(pat11, dospath::name11(n))) continue;
+            auto e = stat_entry(n, std::string(n) == "." ? dir : dir.parent_path());
+            if (e) out.insert(out.begin(), *e);
+        }
+    }
+    return out;
+}
+
+int Searches::start(std::vector<DirEntry> entries) {
+    if (open_.size() >= kMaxOpen) open_.erase(open_.begin());
+    last_handle_ = last_handle_ == INT32_MAX ? 1 : last_handle_ + 1;
+    open_[last_handle_] = Search{std::move(entries), 0};
+    return last_handle_;
+}
+
+std::optional<DirEntry> Searches::next(int handle) {
+    auto it = open_.find(handle);
+    if (it == open_.end()) return std::nullopt;
+    if (it->second.index >= it->second.entries.size()) {
+        open_.erase(it);
+        return std::nullopt;
+    }
+    return it->second.entries[it->second.index++];
+}
+
+}  // namespace pc

@@ -1,0 +1,104 @@
+#include "pc/dos/loader.h"
+
+#include "pc/dos/dos.h"
+#include "pc/dos/images.h"
+#include "pc/dos/lookup.h"
+#include "pc/dos/program.h"
+#include "pc/dos/registry.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+// Deeper nesting than this is a loop of programs starting each other; DOS
+// would run out of memory long before.
+constexpr size_t max_nesting = 24;
+
+void say(dos::FILE* out, const char* text) {
+    if (out != nullptr) dos::fputs(text, out);
+}
+
+bool has_extension(const std::string& path, const char* ext) {
+    const std::string up = upper(path);
+    const std::string e = ext;
+    return up.size() >= e.size() && up.compare(up.size() - e.size(), e.size(), e) == 0;
+}
+
+// The registered main for the file, or an error message for the user.
+std::optional<ProgramMain> program_of(Machine& m, const std::string& dos_path, dos::FILE* out) {
+    auto file = read_file(m, dos_path);
+    if (!file) {
+        say(out, "Bad command or file name\n");
+        return std::nullopt;
+    }
+    if (has_extension(dos_path, ".EXE") && !(is_mz(*file) && exe_load_image(*file))) {
+        say(out, "Error in EXE file\n");
+        return std::nullopt;
+    }
+    auto tag = find_tag(*file);
+    auto main = tag ? find_program(*tag) : std::nullopt;
+    if (!main) say(out, "Bad command or file name\n");
+    return main;
+}
+
+}  // namespace
+
+RunningScope::RunningScope(Machine& m, Program& p) : machine_(m), program_(p) {
+    machine_.running().push_back(&program_);
+}
+
+RunningScope::~RunningScope() {
+    auto& r = machine_.running();
+    if (!r.empty() && r.back() == &program_) r.pop_back();
+    machine_.dos().close_all(&program_);
+}
+
+std::vector<std::string> split_args(const std::string& tail) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (char c : tail) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else if (c == '\r' || c == '\n') {
+            break;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+int run_program(Machine& m, const std::string& dos_path, const std::string& tail,
+                std::vector<std::string> env, dos::FILE* std_out) {
+    if (m.running().size() >= max_nesting) {
+        say(std_out, "Insufficient memory\n");
+        return 1;
+    }
+    auto main = program_of(m, dos_path, std_out);
+    if (!main) return 1;
+
+    const std::string path = full_path_upper(m, dos_path);
+    std::vector<std::string> args{path};
+    for (auto& w : split_args(tail)) args.push_back(std::move(w));
+    Program program(m, path, std::move(args), std::move(env), std_out);
+    program.set_tail(tail);
+    RunningScope scope(m, program);
+    int status;
+    try {
+        status = (*main)(program);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    return status & 0xFF;
+}
+
+}  // namespace pc

@@ -1,0 +1,135 @@
+#include "pc/dos/paths.h"
+
+#include <cstring>
+
+namespace pc::dospath {
+
+namespace {
+
+constexpr size_t kNameLen = 8, kExtLen = 3;
+
+bool name_char(unsigned char c) {
+    if (c >= 0x80) return true;  // code page letters
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// One field of a pattern (name or extension) into its fixed width.
+bool pattern_field(const std::string& src, size_t width, std::string& out) {
+    std::string f;
+    for (char c : src) {
+        if (f.size() == width) break;  // longer fields are cut, as for names
+        if (c == '*') {
+            f.append(width - f.size(), '?');
+            break;
+        }
+        if (c != '?' && !name_char(static_cast<unsigned char>(c))) return false;
+        f += up(c);
+    }
+    f.append(width - f.size(), ' ');
+    out += f;
+    return true;
+}
+
+}  // namespace
+
+std::string upper(std::string s) {
+    for (char& c : s) c = up(c);
+    return s;
+}
+
+std::optional<Split> split(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    Split r;
+    size_t i = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        char d = up(path[0]);
+        if (d < 'A' || d > 'Z') return std::nullopt;
+        r.drive = d - 'A';
+        i = 2;
+    }
+    // A device may be written with a colon ("NUL:"); any other colon is an error.
+    size_t end = path.size();
+    if (end > i && path[end - 1] == ':') --end;
+    if (i < end && (path[i] == '\\' || path[i] == '/')) r.absolute = true;
+    std::string part;
+    for (; i < end; ++i) {
+        char c = path[i];
+        if (c == ':') return std::nullopt;
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) r.parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) r.parts.push_back(part);
+    if (end < path.size()) {
+        // The trailing colon is only allowed after a device name.
+        if (r.parts.empty() || device(r.parts.back()) == Device::none) return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<std::string> name83(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string::npos) return std::nullopt;
+    for (char c : base + ext) {
+        if (!name_char(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    std::string r = upper(base.substr(0, kNameLen));
+    if (!ext.empty()) r += "." + upper(ext.substr(0, kExtLen));
+    return r;
+}
+
+bool visible(const std::string& host_name) {
+    auto n = name83(host_name);
+    return n && *n == upper(host_name);
+}
+
+std::optional<std::string> pattern11(const std::string& pattern) {
+    if (pattern == "." || pattern == "..") return name11(pattern);
+    size_t dot = pattern.find('.');
+    std::string base = pattern.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string::npos) return std::nullopt;
+    std::string r;
+    if (!pattern_field(base, kNameLen, r) || !pattern_field(ext, kExtLen, r)) return std::nullopt;
+    return r;
+}
+
+std::string name11(const std::string& dos_name) {
+    if (dos_name == "." || dos_name == "..")
+        return dos_name + std::string(11 - dos_name.size(), ' ');
+    size_t dot = dos_name.find('.');
+    std::string base = dos_name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : dos_name.substr(dot + 1);
+    base.resize(kNameLen, ' ');
+    ext.resize(kExtLen, ' ');
+    return upper(base + ext);
+}
+
+bool matches(const std::string& pat11, const std::string& nam11) {
+    if (pat11.size() != nam11.size()) return false;
+    for (size_t i = 0; i < pat11.size(); ++i) {
+        if (pat11[i] != '?' && pat11[i] != nam11[i]) return false;
+    }
+    return true;
+}
+
+bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+Device device(const std::string& name) {
+    std::string n = name;
+    if (!n.empty() && n.back() == ':') n.pop_back();
+    std::string base = upper(n.substr(0, n.find('.')));
+    if (base == "NUL") return Device::nul;
+    if (base == "CON") return Device::con;
+    return Device::none;
+}
+
+}  // namespace pc::dospath

@@ -1,0 +1,46 @@
+// DOS names and paths as text: drive prefix, separators, 8.3 names, wildcard
+// patterns and device names. Nothing here touches the host.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc::dospath {
+
+// A DOS path taken apart: the drive (0 = A:, -1 when none given), whether it
+// starts at the root, and the components between separators ('\' or '/').
+struct Split {
+    int drive = -1;
+    bool absolute = false;
+    std::vector<std::string> parts;  // as written; empty components dropped
+};
+// nullopt for a path DOS refuses outright: an empty path, a bad drive prefix,
+// a ':' anywhere but after the drive letter.
+std::optional<Split> split(const std::string& path);
+
+std::string upper(std::string s);  // ASCII letters only, like DOS
+
+// The 8.3 form of a name as DOS stores it: upper case, the name cut to 8 and the
+// extension to 3 characters, a trailing dot dropped. nullopt for a name DOS
+// refuses: empty name part, a second dot, a blank, wildcards or other characters
+// that are not allowed in a file name.
+std::optional<std::string> name83(const std::string& name);
+
+// Whether a host entry's name can be seen from DOS: a valid 8.3 name as it
+// stands (in any case), so that no other host name maps onto it.
+bool visible(const std::string& host_name);
+
+// The 11-character form (8 + 3, blank padded) that DOS compares when it
+// matches a pattern; "*" fills the rest of its field with '?'. "." and ".."
+// keep their dots in the name field. nullopt for a pattern with bad characters.
+std::optional<std::string> pattern11(const std::string& pattern);
+std::string name11(const std::string& dos_name);  // of a valid 8.3 name, "." or ".."
+bool matches(const std::string& pat11, const std::string& nam11);  // '?' matches anything
+bool has_wildcards(const std::string& s);
+
+// DOS devices answer in every directory and with any extension ("NUL.TXT").
+enum class Device { none, nul, con };
+Device device(const std::string& name);  // of one component; "NUL:" counts too
+
+}  // namespace pc::dospath

@@ -1,0 +1,26 @@
+// What the keyboard and the screen ask of the front-end that shows the virtual
+// PC to a person (terminal) or to a script (headless).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+class Frontend {
+  public:
+    virtual ~Frontend() = default;
+    // Blocks until the user gives a key; nullopt when no key will ever come.
+    virtual std::optional<uint16_t> wait_key() = 0;
+    // A key the user has already typed, without waiting.
+    virtual std::optional<uint16_t> poll_key() = 0;
+    // A program touched the screen directly (drawing, video memory).
+    virtual void on_direct_screen() = 0;
+    // DOS standard output as UTF-8, line ends as "\n".
+    virtual void on_stdout(const std::string& text) = 0;
+    // Brings the shown screen up to date.
+    virtual void present() = 0;
+};
+
+}  // namespace pc

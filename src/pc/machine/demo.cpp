@@ -1,0 +1,61 @@
+// The built-in demo PC: what `vxpc` runs without a machine file.
+#include <filesystem>
+#include <system_error>
+
+#include "pc/machine/machine.h"
+
+#ifndef VX_DEMO_DIR
+#define VX_DEMO_DIR "demo"
+#endif
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// C: persists between runs; the first run copies the seed into it. The copy is
+// made beside it and renamed, so an interrupted seeding leaves no half drive.
+void seed_drive_c(const fs::path& demo) {
+    std::error_code ec;
+    fs::path c = demo / "C";
+    if (!fs::exists(c, ec)) {
+        fs::path seed = demo / "c-seed";
+        fs::path tmp = demo / "C.seeding";
+        fs::remove_all(tmp, ec);
+        fs::create_directories(tmp, ec);
+        if (fs::is_directory(seed, ec)) fs::copy(seed, tmp, fs::copy_options::recursive, ec);
+        fs::rename(tmp, c, ec);
+        if (ec) fs::create_directories(c, ec);
+    }
+    // TEMP of the demo environment must exist.
+    fs::create_directories(c / "TEMP", ec);
+}
+
+}  // namespace
+
+Ini demo_machine_ini() {
+    fs::path demo = VX_DEMO_DIR;
+    seed_drive_c(demo);
+    Ini ini;
+    ini.set("drives", "A", (demo / "disk1").string() + ";" + (demo / "disk2").string());
+    ini.set("drives", "C", (demo / "C").string());
+    ini.set("video", "adapter", "colour");
+    ini.set("dos", "version", "MS-DOS Version 6.22");
+    ini.set("windows", "running", "none");
+    ini.set("pcic", "base", "3E0");
+    ini.set("socket A", "card", "in");
+    ini.set("socket A", "manufacturer", "VANTREX");
+    ini.set("socket A", "product", "PCCARD-IDE Adapter");
+    ini.set("socket A", "info", "ATAPI CD-ROM");
+    ini.set("socket A", "version", "4.1");
+    ini.set("socket A", "model", "VANTREX CD-ROM CDR-8X");
+    ini.set("socket B", "card", "none");
+    ini.set("lpt", "bios", "378");
+    ini.set("lpt", "378", "cdboard-id");
+    ini.set("environment", "PATH", "C:\\DOS");
+    ini.set("environment", "TEMP", "C:\\TEMP");
+    return ini;
+}
+
+}  // namespace pc

@@ -1,0 +1,212 @@
+#include "startup/autoexec.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "installer/globals.h"
+#include "installer/install.h"
+#include "pc/api.h"
+#include "startup/editor.h"
+#include "startup/mscdex.h"
+#include "startup/skriptzeile.h"
+#include "startup/uninstlog.h"
+#include "tui/desktop.h"
+#include "tui/sprach.h"
+
+using namespace startup;
+
+namespace {
+
+constexpr size_t KOMMENTAR_MAX = 123;
+constexpr size_t KOMMENTAR_AT_MAX = 122;  // "@REM  " + text
+
+bool vorbereiten(int unten, bool immer_eine, std::vector<std::string>& zeilen) {
+    installa().header(printvor("cfg09"));
+    w2().win_make(5, 8, 75, unten, printvor("sco02"));
+    ende_sichern(AUTOEXEC_BAT, immer_eine);
+    sicherung_schreiben(AUTOEXEC_BAT);
+    if (!abschnitt("[AUTOEXEC]", "[WINDOWS]\n", zeilen)) return false;
+    log_kopf("[AUTOEXEC]");
+    return true;
+}
+
+std::string gross(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool nennt_mscdex(const std::string& text) {
+    return text.find("mscdex") != std::string::npos || text.find("MSCDEX") != std::string::npos;
+}
+
+// MSCDEX's drive switch in the entry: from its first "/" to the next blank.
+std::string schalter(const std::string& text) {
+    size_t a = text.find('/');
+    if (a == std::string::npos) return "";
+    return text.substr(a, text.find(' ', a) - a);
+}
+
+// The entry merged into active MSCDEX calls; false when no call takes it.
+bool mscdex_mischen(Lines& zeilen) {
+    const std::string sw = schalter(cfg_bef2);
+    bool geliefert = false;
+    for (auto& z : zeilen) {
+        const std::string g = gross(z);
+        if (g.find("MSCDEX") == std::string::npos) continue;
+        switch (mscdexaktiv(g, cfg_bef1, sw)) {
+            case 1:
+                geliefert = true;
+                break;
+            case 2:
+                z = without_end(z) + " " + sw + "\n";
+                geliefert = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return geliefert;
+}
+
+std::string kommentar(size_t max) { return std::string(cfg_bef3).substr(0, max); }
+
+void passen(int16_t* flags, char** env, const std::vector<std::string>& zeilen) {
+    for (const auto& zeile : zeilen) {
+        const Skriptzeile z = zerlegen(zeile);
+        if (!z.eintrag) continue;
+        for (int n : auswahl_trennen(z.praefix)) {
+            if (!gewaehlt(n, flags)) continue;
+            arbeitskopie(AUTOEXEC_BAT);
+            const Platz platz = platz_wort(inidateilesen1(0, zeile, env));
+            if (platz == Platz::other) {
+                dos::remove(boot(AUTOEXEC_BAT.arbeit).c_str());
+                continue;
+            }
+            alte_loeschen1();
+            int nr = 0;
+            if (platz == Platz::before || platz == Platz::after) {
+                nr = suche_in_autoexec(anker(z.platz));
+            }
+            switch (platz) {
+                case Platz::before:
+                    zeile_einfuegen1(nr ? nr : OBEN);
+                    break;
+                case Platz::after:
+                    zeile_einfuegen1(nr ? nr + 1 : ENDE);
+                    break;
+                case Platz::first:
+                    zeile_einfuegen1(OBEN);
+                    break;
+                default:
+                    zeile_einfuegen1(ENDE);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<int> auswahl_trennen(const std::string& praefix) {
+    std::vector<int> zahlen;
+    for (char c : praefix) {
+        const char eins[2] = {c, '\0'};
+        zahlen.push_back(std::atoi(eins));
+    }
+    return zahlen;
+}
+
+std::string autoexec_text(const std::string& zeile, char** env, bool zeigen) {
+    const Skriptzeile z = zerlegen(zeile);
+    const std::string nach_praefix = zeile.substr(zeile.find('|') + 1);
+    const bool mscdex = nach_praefix.find("mscdex.exe") != std::string::npos ||
+                        nach_praefix.find("MSCDEX.EXE") != std::string::npos;
+    std::string aus;
+    for (char c : z.text) {
+        if (c != '#') {
+            aus += c;
+        } else {
+            aus += mscdex ? mscdex_verzeichnis(env, zeigen) : inst().show_installpath();
+        }
+    }
+    return aus;
+}
+
+namespace {
+std::string parsen(int was, const std::string& zeile, char** env, bool zeigen) {
+    const Skriptzeile z = zerlegen(zeile);
+    puffer(cfg_bef1, z.schluessel);
+    puffer(cfg_bef2, autoexec_text(zeile, env, zeigen), CFG_BEF - 2);
+    puffer(cfg_bef3, z.meldung.empty() ? "" : printvor(z.meldung.c_str()), KOMMENTAR_MAX);
+    w2().win_print(cfg_bef2);
+    if (was == 1) return anker(z.platz);
+    return z.platz.substr(0, z.platz.find('='));
+}
+}  // namespace
+
+std::string inidateilesen1(int was, const std::string& zeile, char** env) {
+    return parsen(was, zeile, env, false);
+}
+
+std::string inidateilesen1_menu(const std::string& zeile, char** env) {
+    return parsen(0, zeile, env, true);
+}
+
+void alte_loeschen1() { alte_loeschen_in(AUTOEXEC_BAT, cfg_bef1); }
+
+int suche_in_autoexec(const std::string& anker) {
+    return anker.empty() ? 0 : anker_in(AUTOEXEC_BAT, anker);
+}
+
+void zeile_einfuegen1(int pos) {
+    Lines arbeit = arbeit_lesen(AUTOEXEC_BAT);
+    if (nennt_mscdex(cfg_bef1)) {
+        Lines gemischt = arbeit;
+        if (mscdex_mischen(gemischt)) {
+            neu_schreiben(AUTOEXEC_BAT, gemischt, cfg_bef1);
+            return;
+        }
+    }
+    // In front of the first line (usually "@ECHO OFF") the lines must not echo.
+    const bool oben = pos == OBEN || pos == 1;
+    Lines neu;
+    if (oben) {
+        neu = {"@REM  " + kommentar(KOMMENTAR_AT_MAX) + "\n", std::string("@") + cfg_bef2 + "\n"};
+    } else {
+        neu = {"REM  " + kommentar(KOMMENTAR_MAX) + "\n", std::string(cfg_bef2) + "\n"};
+    }
+    neu_schreiben(AUTOEXEC_BAT, einfuegen(arbeit, pos, neu), cfg_bef1);
+}
+
+void zeile_einfuegen1_menu(int n) {
+    const Lines neu = {"@REM " + kommentar(KOMMENTAR_MAX) + "\n",
+                       std::string("@") + cfg_bef2 + "\n"};
+    // A work copy shorter than 2n - 1 lines (earlier entries taken out by this
+    // entry's key) gets the entry at its end rather than losing it.
+    neu_schreiben(AUTOEXEC_BAT, einfuegen(arbeit_lesen(AUTOEXEC_BAT), 2 * n - 1, neu), cfg_bef1);
+}
+
+int chg_autoexec(int16_t* flags, char** env) {
+    std::vector<std::string> zeilen;
+    if (!vorbereiten(20, true, zeilen)) return 0;
+    passen(flags, env, zeilen);
+    return 0;
+}
+
+int chg_autoexec_menu(int16_t* flags, char** env) {
+    std::vector<std::string> zeilen;
+    if (!vorbereiten(22, false, zeilen)) return 0;
+    int n = 0;
+    for (const auto& zeile : zeilen) {
+        const Skriptzeile z = zerlegen(zeile);
+        if (!z.eintrag) continue;
+        for (int k : auswahl_trennen(z.praefix)) {
+            if (!gewaehlt(k, flags)) continue;
+            arbeitskopie(AUTOEXEC_BAT);
+            inidateilesen1_menu(zeile, env);
+            alte_loeschen1();
+            zeile_einfuegen1_menu(++n);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "startup/editor.h"
+
+#include <cctype>
+
+#include "installer/globals.h"
+#include "installer/install.h"
+#include "pc/api.h"
+#include "startup/fehler.h"
+#include "startup/uninstlog.h"
+
+namespace startup {
+
+const Startdatei CONFIG_SYS = {"\\config.sys", "\\config.vx", "\\config.$$$",
+                               "feh03",        "feh08",       "fehs1"};
+const Startdatei AUTOEXEC_BAT = {"\\autoexec.bat", "\\autoexec.vx", "\\autoexec.$$$",
+                                 "feh06",          "feh07",         "fehs2"};
+
+namespace {
+
+constexpr const char* ZWISCHEN = "\\zwischen.$$$";
+
+// Writes a whole file; `oeffnen` names the message when it cannot be created,
+// `voll` the one when the drive takes no more. The old contents stay then.
+void schreiben(const std::string& pfad, const Lines& zeilen, const char* oeffnen,
+               const char* voll = "fehs3") {
+    switch (write_lines(pfad, zeilen)) {
+        case Written::ok:
+            return;
+        case Written::not_opened:
+            startup_fehler(oeffnen);
+        case Written::failed:
+            startup_fehler(voll);
+    }
+}
+
+Lines lesen(const std::string& pfad, const char* fehler) {
+    Lines zeilen;
+    if (!read_lines(pfad, zeilen)) startup_fehler(fehler);
+    return zeilen;
+}
+
+}  // namespace
+
+std::string boot(const char* name) { return std::string(inst().show_bootdrive()) + name; }
+
+void ende_sichern(const Startdatei& s, bool immer_eine) {
+    const std::string pfad = boot(s.datei);
+    dos::FILE* f = dos::fopen(pfad.c_str(), "a+");  // creates a missing file
+    if (!f) startup_fehler(s.lesefehler);
+    dos::fclose(f);
+    Lines zeilen = lesen(pfad, s.lesefehler);
+    // The file is written anew rather than appended to: text behind a Ctrl-Z
+    // end mark is invisible to every later read, so an append there would
+    // leave the file without the line end that the insertions rely on.
+    const bool eine = immer_eine || (!zeilen.empty() && empty_line(zeilen.back()));
+    zeilen.push_back(eine ? "\n" : "\n\n");
+    schreiben(pfad, zeilen, s.lesefehler, s.schreibfehler);
+}
+
+void sicherung_schreiben(const Startdatei& s) {
+    schreiben(boot(s.sicherung), lesen(boot(s.datei), s.lesefehler), s.sicherungsfehler);
+}
+
+void arbeitskopie(const Startdatei& s) {
+    schreiben(boot(s.arbeit), lesen(boot(s.datei), s.lesefehler), "feh08");
+}
+
+void alte_loeschen_in(const Startdatei& s, const std::string& schluessel) {
+    if (schluessel.empty()) return;
+    Lines behalten;
+    for (const auto& z : arbeit_lesen(s)) {
+        if (z.find(schluessel) == std::string::npos) behalten.push_back(z);
+    }
+    schreiben(boot(ZWISCHEN), behalten, "feh08");
+    schreiben(boot(s.arbeit), lesen(boot(ZWISCHEN), "feh08"), "feh08");
+}
+
+int anker_in(const Startdatei& s, const std::string& anker) {
+    int nr = 0;
+    for (const auto& z : arbeit_lesen(s)) {
+        ++nr;
+        std::string klein = z;
+        for (auto& c : klein) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (klein.find(anker) != std::string::npos) return nr;
+    }
+    return 0;
+}
+
+Lines einfuegen(const Lines& arbeit, int pos, const Lines& neu) {
+    const size_t vor = (pos == ENDE || pos > int(arbeit.size())) ? arbeit.size()
+                       : pos <= 1                                ? 0
+                                                                 : size_t(pos - 1);
+    Lines aus(arbeit.begin(), arbeit.begin() + long(vor));
+    // Only a last line can lack its line end; it is ended before anything follows.
+    if (!aus.empty() && aus.back().back() != '\n') aus.back() += '\n';
+    aus.insert(aus.end(), neu.begin(), neu.end());
+    aus.insert(aus.end(), arbeit.begin() + long(vor), arbeit.end());
+    return aus;
+}
+
+Lines arbeit_lesen(const Startdatei& s) { return lesen(boot(s.arbeit), "feh08"); }
+
+void neu_schreiben(const Startdatei& s, const Lines& neu, const char* schluessel) {
+    dos::remove(boot(ZWISCHEN).c_str());
+    // Recorded before the file changes, so an uninstall finds every line that
+    // may have been written. It comes before the open: a failure exit must
+    // never find the start-up file open for writing.
+    if (schluessel) log_eintrag(schluessel);
+    schreiben(boot(s.datei), neu, "feh08", s.schreibfehler);
+    dos::remove(boot(s.arbeit).c_str());
+}
+
+}  // namespace startup

@@ -1,0 +1,185 @@
+#include "uninstaller/uschritte.h"
+
+#include <cctype>
+
+#include "pc/api.h"
+#include "uninstaller/ulog.h"
+#include "uninstaller/umaske.h"
+
+namespace uninst {
+
+namespace {
+
+constexpr const char* MIRT = "C:\\MIRT.$$$";
+constexpr const char* DERB = "C:\\derb.$$$";
+constexpr size_t FELD = 48;  // cells of the progress field
+
+// Work already done stays done; the program ends with status 0 like every run.
+[[noreturn]] void fehler(const char* text) {
+    con::put_string(text);
+    dos::fcloseall();
+    dos::exit(0);
+}
+
+std::string gross(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+Zeilen lesen(const std::string& pfad, const char* text) {
+    Zeilen z;
+    if (!zeilen_lesen(pfad, z)) fehler(text);
+    return z;
+}
+
+void schreiben(const std::string& pfad, const Zeilen& z, const char* text) {
+    if (!zeilen_schreiben(pfad, z)) fehler(text);
+}
+
+Zeilen eintraege(const char* kopf) {
+    Zeilen e;
+    if (!abschnitt_lesen(kopf, e)) fehler("ERROR");
+    return e;
+}
+
+void antraege(const char* kopf, const char* datei) {
+    const Zeilen schluessel = eintraege(kopf);
+    if (schluessel.empty()) return;
+    schreiben(MIRT, lesen(datei, "ERROR"), "ERROR");
+    for (const auto& s : schluessel) zei_loeschen(s);
+    schreiben(datei, lesen(MIRT, "ERROR"), "ERROR");
+    dos::remove(MIRT);
+    dos::remove("C:\\DERB.$$$");
+}
+
+bool ist_laufwerk(const std::string& t) {
+    return t.size() == 2 && std::isalpha(static_cast<unsigned char>(t[0])) && t[1] == ':';
+}
+
+}  // namespace
+
+void zeige_name(const std::string& name) {
+    con::text_colour(15);
+    schreibe(20, 17, std::string(FELD, ' ').c_str());
+    schreibe(20, 17, name.substr(0, FELD).c_str());
+}
+
+void datei_loeschen() {
+    for (const auto& datei : eintraege("[FILE]")) {
+        zeige_name(datei);
+        dos::remove(datei.c_str());  // a file that is not there is passed over
+    }
+}
+
+void zei_loeschen(const std::string& schluessel) {
+    Zeilen behalten;
+    for (const auto& z : lesen(MIRT, "ERROR")) {
+        if (z.find(schluessel) == std::string::npos) behalten.push_back(z);
+    }
+    schreiben(DERB, behalten, "ERROR");
+    schreiben(MIRT, lesen(DERB, "ERROR"), "ERROR");
+}
+
+void antraege_autoexec() { antraege("[AUTOEXEC]", "C:\\AUTOEXEC.BAT"); }
+void antraege_config() { antraege("[CONFIG]", "C:\\CONFIG.SYS"); }
+
+std::string wort_weg(const std::string& zeile, const std::string& schluessel,
+                     const std::string& wort) {
+    const std::string g = gross(zeile), w = gross(wort);
+    if (g.find(gross(schluessel)) == std::string::npos || g.find(w) == std::string::npos) {
+        return zeile;
+    }
+    std::string rumpf = zeile;
+    if (!rumpf.empty() && rumpf.back() == '\n') rumpf.pop_back();
+    size_t i = rumpf.find(' ');
+    if (i == std::string::npos) return zeile;  // only a first word
+    std::string neu = rumpf.substr(0, i);
+    bool weg = false;
+    while (i < rumpf.size()) {
+        size_t wort_an = rumpf.find_first_not_of(' ', i);
+        if (wort_an == std::string::npos) {
+            neu += rumpf.substr(i);  // blanks at the end stay
+            break;
+        }
+        size_t ende = rumpf.find(' ', wort_an);
+        if (ende == std::string::npos) ende = rumpf.size();
+        if (gross(rumpf.substr(wort_an, ende - wort_an)).find(w) != std::string::npos) {
+            neu += rumpf.substr(i, wort_an - 1 - i);  // the word and the one blank before it go
+            weg = true;
+        } else {
+            neu += rumpf.substr(i, ende - i);
+        }
+        i = ende;
+    }
+    return weg ? neu + "\n" : zeile;
+}
+
+void option_weg() {
+    const Zeilen optionen = eintraege("[OPTION]");
+    for (const auto& o : optionen) {
+        const size_t a = o.find('|');
+        const size_t b = a == std::string::npos ? a : o.find('|', a + 1);
+        if (b == std::string::npos) continue;  // not file|key|word
+        const std::string datei = "C:\\" + o.substr(0, a);
+        const std::string schluessel = o.substr(a + 1, b - a - 1);
+        const std::string wort = o.substr(b + 1, o.find('|', b + 1) - b - 1);
+        // An empty word is contained in every word: it would strip whole lines.
+        if (wort.empty()) continue;
+        Zeilen neu;
+        for (const auto& z : lesen(datei, "ERORR\n")) neu.push_back(wort_weg(z, schluessel, wort));
+        schreiben("C:\\mirt.$$$", neu, "ERORR\n");
+        schreiben(datei, lesen("C:\\mirt.$$$", "ERORR\n"), "ERORR\n");
+    }
+    if (!optionen.empty()) dos::remove("c:\\mirt.$$$");
+}
+
+std::vector<std::string> ver_zerlegen(const std::string& verzeichnis) {
+    std::vector<std::string> teile;
+    size_t start = 0;
+    while (start <= verzeichnis.size()) {
+        size_t bs = verzeichnis.find('\\', start);
+        if (bs == std::string::npos) bs = verzeichnis.size();
+        const std::string teil = verzeichnis.substr(start, bs - start);
+        // The drive first; an empty level (a trailing or doubled backslash)
+        // names no directory.
+        if (teile.empty() || !teil.empty()) teile.push_back(teil);
+        start = bs + 1;
+    }
+    if (teile.empty() || !ist_laufwerk(teile[0])) return {};
+    for (size_t k = 1; k < teile.size(); ++k) {
+        // A level that climbs or stays would name a directory the installer never made.
+        if (teile[k] == "." || teile[k] == ".." || teile[k].find(':') != std::string::npos) {
+            return {teile[0]};
+        }
+    }
+    return teile;
+}
+
+void ver_weg(const std::vector<std::string>& teile) {
+    if (teile.size() < 2) return;
+    dos::chdir((teile[0] + "\\").c_str());
+    for (size_t k = teile.size() - 1; k >= 1; --k) {
+        std::string pfad = teile[0];
+        for (size_t i = 1; i <= k; ++i) pfad += "\\" + teile[i];
+        dos::rmdir(pfad.c_str());  // not empty or not there: left alone
+    }
+}
+
+void ver_loeschen() {
+    const Zeilen d = eintraege("[DIRECTORY]");
+    zeige_name("uninst.txt");
+    dos::remove("uninst.txt");
+    zeige_name("uninst.exe");
+    dos::remove("uninst.exe");
+    dos::remove("changes.vx");
+    if (!d.empty()) ver_weg(ver_zerlegen(d[0]));
+}
+
+void sicherungen_weg() {
+    zeige_name("C:\\CONFIG.VX");
+    dos::remove("C:\\CONFIG.VX");
+    zeige_name("C:\\AUTOEXEC.VX");
+    dos::remove("C:\\AUTOEXEC.VX");
+}
+
+}  // namespace uninst
