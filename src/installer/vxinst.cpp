@@ -34,10 +34,11 @@ void write_at(int x, int y, const char* text) {
 }
 
 // The installer may have been started from a drive other than the current one;
-// its files are looked for on the program's drive.
+// its files are looked for on the program's drive. DOS hands over the program's
+// path in upper case, so the letter is taken in either case.
 void program_drive_rule(const char* arg0) {
-    if (arg0[0] == 'a') dos::setdisk(0);
-    if (arg0[0] == 'b') dos::setdisk(1);
+    if (arg0[0] == 'a' || arg0[0] == 'A') dos::setdisk(0);
+    if (arg0[0] == 'b' || arg0[0] == 'B') dos::setdisk(1);
 }
 
 [[noreturn]] void print_and_end(std::initializer_list<const char*> ids) {

@@ -177,4 +177,13 @@ TEST(MainSequence, CompleteRunEndsInTheInstallationDirectoryWithThree) {
     EXPECT_NE(where.out.find("status=3 cwd=C:\\VX\n"), std::string::npos) << where.out;
 }
 
+// DOS hands the program its path in upper case: started as A:\VXINST.EXE while
+// C: is current, the installer still finds its script on its own drive.
+TEST(MainSequence, StartedFromAnotherDriveFindsItsScript) {
+    Pc pc;
+    pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n1000\n"));
+    auto r = pc.run("A:\\VXINST.EXE", "e,Space,F10,Enter", "C:\\");
+    EXPECT_EQ(r.status, 3) << r.out;
+}
+
 }  // namespace

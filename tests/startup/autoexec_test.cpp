@@ -161,6 +161,19 @@ TEST_P(MscdexDirectory, HashBecomesTheNewestCopy) {
 INSTANTIATE_TEST_SUITE_P(Autoexec, MscdexDirectory, ::testing::ValuesIn(kMscdex),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// An empty piece of PATH names no directory: a copy in the root of the
+// current drive is not taken for it.
+TEST(Autoexec, EmptyPathPieceNamesNoDirectory) {
+    Rig rig;
+    rig.env = {"PATH=;C:\\NONE;"};
+    Rig::raw(rig.a / "MSCDEX.EXE", "MZ");  // the root of the current drive A:
+    rig.script("", "0|VXCD|#\\MSCDEX.EXE /D:VXCD001|last|cmt01\n");
+    rig.write_c("AUTOEXEC.BAT", "@ECHO OFF\n");
+    rig.run(autoexec_only);
+    EXPECT_EQ(rig.text_c("AUTOEXEC.BAT"),
+              "@ECHO OFF\n\nREM  CMT01 text\nC:\\VX\\MSCDEX.EXE /D:VXCD001\n");
+}
+
 // ---- Merging into an MSCDEX call -------------------------------------------
 
 const std::string KEY = "MSCDEX.EXE /D:VXCD001";

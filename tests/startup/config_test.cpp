@@ -200,3 +200,16 @@ TEST(ConfigMenu, NothingToInsertAddsNoCommonLine) {
 
 }  // namespace
 
+namespace {
+
+// An old editor's end mark (Ctrl-Z) after the last line: what follows it is
+// not part of the file, and the entry still gets a line of its own.
+TEST(Config, EndMarkAfterTheLastLine) {
+    srig::Rig rig;
+    rig.script("0|A.SYS|DEVICE=#\\A.SYS|last|cmt01\n", "");
+    rig.raw_c("CONFIG.SYS", "DOS=HIGH\r\nFILES=30\x1a");
+    rig.run(config_only);
+    EXPECT_EQ(rig.bytes_c("CONFIG.SYS"), srig::dos_text("DOS=HIGH\nFILES=30\n\n" + E));
+}
+
+}  // namespace
