@@ -13,12 +13,20 @@ file(GLOB_RECURSE VX_DIST_FILES CONFIGURE_DEPENDS
 # The texts are written separately; each one is copied as soon as it exists.
 file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
 
+# The kit's programs go onto disk 1; the stand-ins of programs outside the kit
+# (MSCDEX, Windows) belong to the demo PC's C: drive.
+set(VX_DISK1_IMAGES VXINST.EXE VXPOINT.EXE VXPOINT2.EXE UNINST.EXE DEVICE.COM
+    VXCDROM.SYS)
+string(REPLACE ";" "," VX_DISK1_IMAGES_ARG "${VX_DISK1_IMAGES}")
+
 set(VX_DEMO_STAMP ${VX_DEMO_DIR}/.laid-out)
 set(VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VX_DEMO_DIR}/images ${VX_DEMO_DIR}/disk1
           ${VX_DEMO_DIR}/disk2 ${VX_DEMO_DIR}/c-seed
   COMMAND $<TARGET_FILE:vxpc> images ${VX_DEMO_DIR}/images
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DEMO_DIR}/images ${VX_DEMO_DIR}/disk1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk1
+  COMMAND ${CMAKE_COMMAND} -DFROM=${VX_DEMO_DIR}/images -DTO=${VX_DEMO_DIR}/disk1
+          "-DNAMES=${VX_DISK1_IMAGES_ARG}" -P ${VX_DIST_DIR}/copy_images.cmake
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk1 ${VX_DEMO_DIR}/disk1
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk2
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk2 ${VX_DEMO_DIR}/disk2
@@ -32,6 +40,10 @@ if(IS_DIRECTORY ${VX_DIST_DIR}/c-seed)
   list(APPEND VX_DEMO_COMMANDS
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/c-seed ${VX_DEMO_DIR}/c-seed)
 endif()
+list(APPEND VX_DEMO_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/c-seed/WINDOWS
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/MSCDEX.EXE ${VX_DEMO_DIR}/c-seed/DOS
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/WIN.COM ${VX_DEMO_DIR}/c-seed/WINDOWS)
 
 add_custom_command(OUTPUT ${VX_DEMO_STAMP}
   ${VX_DEMO_COMMANDS}

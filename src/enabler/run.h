@@ -30,6 +30,7 @@ constexpr uint8_t WIN_ENABLE = 0x06;  // address window enable
 constexpr uint8_t IO_CONTROL = 0x07;
 constexpr uint8_t IO0_START = 0x08, IO0_STOP = 0x0A;
 constexpr uint8_t IO1_START = 0x0C, IO1_STOP = 0x0E;
+constexpr uint8_t IO_SAVE_LAST = 0x0B;  // 06h-0Bh are kept while a card is identified
 constexpr uint8_t MEM0_START = 0x10, MEM0_STOP = 0x12, MEM0_OFFSET = 0x14;
 constexpr uint8_t CD_GEN_CONTROL = 0x16;
 constexpr uint8_t GLOBAL_CONTROL = 0x1E;

@@ -97,7 +97,7 @@ void choose_socket(Run& r) {
 
 // Steps 3-8: open the socket's windows from the image and read the card's name.
 void open_and_identify(Run& r, char* ident) {
-    for (int reg = reg::IO1_STOP + 1; reg-- > reg::WIN_ENABLE;) {
+    for (int reg = reg::IO_SAVE_LAST; reg >= reg::WIN_ENABLE; --reg) {
         if (!reg_flag(r.allregs, reg)) continue;
         r.iosafe[reg - reg::WIN_ENABLE] = rd(r, uint8_t(reg));
         wr(r, uint8_t(reg), reg_value(r.allregs, reg));
@@ -120,7 +120,7 @@ void put_back(Run& r) {
     for (int reg = reg::MEM0_START; reg <= reg::MEM0_OFFSET + 1; ++reg)
         wr(r, uint8_t(reg), r.winsafe[reg - reg::MEM0_START]);
     wr(r, reg::WIN_ENABLE, r.win_enable_before);
-    for (int reg = reg::IO1_STOP + 1; reg-- > reg::WIN_ENABLE;)
+    for (int reg = reg::IO_SAVE_LAST; reg >= reg::WIN_ENABLE; --reg)
         if (reg_flag(r.allregs, reg)) wr(r, uint8_t(reg), r.iosafe[reg - reg::WIN_ENABLE]);
 }
 

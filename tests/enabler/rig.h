@@ -63,6 +63,8 @@ class Rig : public ::testing::Test {
         if (!pcic.empty()) text += "[pcic]\n" + pcic;
         if (!a.empty()) text += "[socket A]\n" + a;
         if (!b.empty()) text += "[socket B]\n" + b;
+        observer.release();  // it belongs to the old machine's bus
+        machine.reset();
         machine = std::make_unique<pc::Machine>(pc::Ini::parse(text));
         base = 0x3E0;
         log.clear();

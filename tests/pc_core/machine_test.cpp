@@ -70,3 +70,20 @@ TEST(Machine, ConsoleOutputScrollsAndReachesTheFrontEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DemoMachine, BuildsWithItsDisksAndDocumentedValues) {
+    std::filesystem::path demo = std::filesystem::path(VX_BUILD_DIR) / "demo";
+    if (!std::filesystem::is_directory(demo / "disk1")) GTEST_SKIP() << "demo disks not laid out";
+    pc::Ini ini = pc::demo_machine_ini();
+    EXPECT_EQ(ini.get("socket A", "model"), "VANTREX CD-ROM CDR-8X");
+    EXPECT_EQ(ini.get("lpt", "378"), "cdboard-id");
+    pc::Machine m(ini);
+    EXPECT_EQ(m.screen().base(), 0xB8000u);
+    EXPECT_TRUE(std::filesystem::is_directory(demo / "C" / "TEMP"));  // TEMP of its environment
+    auto env = m.initial_environment();
+    EXPECT_NE(std::find(env.begin(), env.end(), "TEMP=C:\\TEMP"), env.end());
+}
+
+}  // namespace

@@ -102,6 +102,9 @@ TEST_F(ScreenTest, TeletypeControls) {
     screen.move_to(1, 1);
     for (char c : std::string("ab\bc\td\a")) screen.teletype(uint8_t(c));
     EXPECT_EQ(row(1).substr(0, 10), "ac      d ");
+    screen.teletype('\n');  // a line end on its own starts the next line
+    EXPECT_EQ(screen.x(), 1);
+    EXPECT_EQ(screen.y(), 2);
     screen.move_to(80, 10);
     screen.teletype('x');
     EXPECT_EQ(screen.x(), 1);

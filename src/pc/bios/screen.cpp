@@ -122,7 +122,8 @@ void Screen::teletype(uint8_t c) {
         case '\r':
             x_ = 1;
             break;
-        case '\n':
+        case '\n':  // a new line, as the host shows the same text
+            x_ = 1;
             if (++y_ > rows_) {
                 scroll_up();
                 y_ = rows_;

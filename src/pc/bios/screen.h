@@ -42,8 +42,8 @@ class Screen {
     void put(const std::string& s);
     void clear();  // blanks in the current attribute, cursor to (1, 1)
 
-    // Teletype output: CR, LF, BS, BEL, TAB; the character keeps the cell's
-    // attribute; scrolls with new rows in attribute 07h.
+    // Teletype output: CR, LF (a new line), BS, BEL, TAB; the character keeps
+    // the cell's attribute; scrolls with new rows in attribute 07h.
     void teletype(uint8_t c);
 
     uint8_t ch(int x, int y) const { return cell(x, y)[0]; }

@@ -1,5 +1,6 @@
 #include "pc/front/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -114,7 +115,9 @@ struct TerminalFrontend::Impl {
     Program* drawer = nullptr;
 
     explicit Impl(Machine& machine) : m(machine) {
-        if (pipe(restore_state.resize_pipe) != 0) restore_state.resize_pipe[0] = -1;
+        // Non-blocking: the signal handler never waits, draining never hangs.
+        if (pipe2(restore_state.resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+            restore_state.resize_pipe[0] = restore_state.resize_pipe[1] = -1;
         struct sigaction sa {};
         sa.sa_handler = on_fatal_signal;
         sigemptyset(&sa.sa_mask);
@@ -225,9 +228,11 @@ struct TerminalFrontend::Impl {
         too_small = COLS < Screen::columns || LINES < rows;
         if (too_small) {
             erase();
-            mvprintw(0, 0, "vxpc needs a terminal of at least 80 x %d; this one is %d x %d.", rows,
-                     COLS, LINES);
-            mvprintw(1, 0, "Please make it larger.");
+            // Short lines: they must fit the small terminal they are shown on.
+            mvprintw(0, 0, "vxpc needs a terminal");
+            mvprintw(1, 0, "of at least 80 x %d;", rows);
+            mvprintw(2, 0, "this one is %d x %d.", COLS, LINES);
+            mvprintw(3, 0, "Please make it larger.");
             curs_set(0);
             refresh();
             shown.clear();
@@ -263,7 +268,7 @@ struct TerminalFrontend::Impl {
     void resized() {
         char buf[16];
         while (restore_state.resize_pipe[0] >= 0 &&
-               ::read(restore_state.resize_pipe[0], buf, sizeof buf) == sizeof buf) {
+               ::read(restore_state.resize_pipe[0], buf, sizeof buf) > 0) {
         }
         if (!full) return;
         winsize ws{};

@@ -88,8 +88,11 @@ uint16_t letter_key(char c) {
 TermKey csi(std::string& in, size_t i, bool timed_out) {
     // Linux console F1..F5: ESC [ [ A..E
     if (i < in.size() && in[i] == '[') {
-        if (i + 1 >= in.size())
-            return timed_out ? (in.clear(), TermKey{}) : TermKey{TermKey::incomplete};
+        if (i + 1 >= in.size()) {
+            if (!timed_out) return TermKey{TermKey::incomplete};
+            in.clear();
+            return TermKey{};
+        }
         char c = in[i + 1];
         in.erase(0, i + 2);
         if (c >= 'A' && c <= 'E') return key(keys::function_key(c - 'A' + 1));

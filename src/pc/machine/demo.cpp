@@ -1,5 +1,9 @@
 // The built-in demo PC: what `vxpc` runs without a machine file.
+#include <unistd.h>
+
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "pc/machine/machine.h"
@@ -21,12 +25,14 @@ void seed_drive_c(const fs::path& demo) {
     fs::path c = demo / "C";
     if (!fs::exists(c, ec)) {
         fs::path seed = demo / "c-seed";
-        fs::path tmp = demo / "C.seeding";
+        // One seeding folder per process: when two runs start together, the
+        // first rename wins and the other copy is dropped.
+        fs::path tmp = demo / ("C.seeding." + std::to_string(::getpid()));
         fs::remove_all(tmp, ec);
         fs::create_directories(tmp, ec);
         if (fs::is_directory(seed, ec)) fs::copy(seed, tmp, fs::copy_options::recursive, ec);
         fs::rename(tmp, c, ec);
-        if (ec) fs::create_directories(c, ec);
+        if (ec) fs::remove_all(tmp, ec);
     }
     // TEMP of the demo environment must exist.
     fs::create_directories(c / "TEMP", ec);
@@ -36,6 +42,12 @@ void seed_drive_c(const fs::path& demo) {
 
 Ini demo_machine_ini() {
     fs::path demo = VX_DEMO_DIR;
+    // Without the laid-out disks there is no demo PC; seeding C: now would
+    // leave an empty C: that the real seed never reaches.
+    std::error_code ec;
+    if (!fs::is_directory(demo / "disk1", ec) || !fs::is_directory(demo / "c-seed", ec))
+        throw std::runtime_error("the built-in demo PC is not laid out in " + demo.string() +
+                                 " yet: build first (make), or give --machine");
     seed_drive_c(demo);
     Ini ini;
     ini.set("drives", "A", (demo / "disk1").string() + ";" + (demo / "disk2").string());
