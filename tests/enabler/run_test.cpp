@@ -64,11 +64,20 @@ TEST_F(Enabler, OpensTheSocketInOrderToReadTheCis) {
     auto at = std::find(w.begin(), w.end(), RegAccess{0x3F, 0x00});  // end of the Cirrus table
     ASSERT_NE(at, w.end());
     std::vector<RegAccess> opened(at + 1, std::min(w.end(), at + 15));
-    EXPECT_EQ(opened, (std::vector<RegAccess>{{0x0B, 0x01}, {0x0A, 0x77}, {0x09, 0x01},
-                                              {0x08, 0x70}, {0x07, 0x99}, {0x06, 0xE1},
-                                              {0x10, 0xD0}, {0x11, 0x00}, {0x12, 0xD0},
-                                              {0x13, 0xC0}, {0x14, 0x30}, {0x15, 0x7F},
-                                              {0x06, 0xE1}, {0x06, 0x00}}));
+    EXPECT_EQ(opened, (std::vector<RegAccess>{{0x0B, 0x01},
+                                              {0x0A, 0x77},
+                                              {0x09, 0x01},
+                                              {0x08, 0x70},
+                                              {0x07, 0x99},
+                                              {0x06, 0xE1},
+                                              {0x10, 0xD0},
+                                              {0x11, 0x00},
+                                              {0x12, 0xD0},
+                                              {0x13, 0xC0},
+                                              {0x14, 0x30},
+                                              {0x15, 0x7F},
+                                              {0x06, 0xE1},
+                                              {0x06, 0x00}}));
 }
 
 TEST_F(Enabler, SocketBUsesOffsetRegistersWhileTheCirrusTableStaysOn3E0) {

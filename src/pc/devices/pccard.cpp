@@ -66,7 +66,7 @@ std::vector<uint8_t> parse_cis(const Ini::Entry& e) {
     return out;
 }
 
-void parse_version(const Ini::Entry& e, CardSpec& spec) {
+void parse_version(const Ini::Entry& e, CardDesc& desc) {
     const std::string& s = e.value;
     int parts[2] = {0, 0};
     int n = 0;
@@ -87,8 +87,8 @@ void parse_version(const Ini::Entry& e, CardSpec& spec) {
     }
     if (!ok || i != s.size())
         throw IniError(e.line, "version must read major.minor, each 0 to 255 (e.g. 4.1)");
-    spec.major = uint8_t(parts[0]);
-    spec.minor = uint8_t(parts[1]);
+    desc.major = uint8_t(parts[0]);
+    desc.minor = uint8_t(parts[1]);
 }
 
 void append_string(std::vector<uint8_t>& v, const std::string& s) {
@@ -98,11 +98,11 @@ void append_string(std::vector<uint8_t>& v, const std::string& s) {
 
 }  // namespace
 
-CardSpec card_spec_from_ini(const Ini& ini, char letter) {
-    CardSpec spec;
+CardDesc card_from_ini(const Ini& ini, char letter) {
+    CardDesc desc;
     const Ini::Section* sec = ini.section(std::string("socket ") + letter);
-    if (sec == nullptr) return spec;
-    spec.presence = Presence::in;
+    if (sec == nullptr) return desc;
+    desc.presence = Presence::in;
     static const char* const known[] = {"card",    "manufacturer", "product", "info",
                                         "version", "model",        "cis"};
     for (const Ini::Entry& e : sec->entries) {
@@ -113,41 +113,41 @@ CardSpec card_spec_from_ini(const Ini& ini, char letter) {
     if (const Ini::Entry* e = find_entry(sec, "card")) {
         std::string v = lower(e->value);
         if (v == "in")
-            spec.presence = Presence::in;
+            desc.presence = Presence::in;
         else if (v == "half")
-            spec.presence = Presence::half;
+            desc.presence = Presence::half;
         else if (v == "none")
-            spec.presence = Presence::none;
+            desc.presence = Presence::none;
         else
             throw IniError(e->line, "card must be in, half or none");
     }
-    if (const Ini::Entry* e = find_entry(sec, "manufacturer")) spec.manufacturer = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "product")) spec.product = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "info")) spec.info = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "version")) parse_version(*e, spec);
+    if (const Ini::Entry* e = find_entry(sec, "manufacturer")) desc.manufacturer = e->value;
+    if (const Ini::Entry* e = find_entry(sec, "product")) desc.product = e->value;
+    if (const Ini::Entry* e = find_entry(sec, "info")) desc.info = e->value;
+    if (const Ini::Entry* e = find_entry(sec, "version")) parse_version(*e, desc);
     if (const Ini::Entry* e = find_entry(sec, "model")) {
         if (e->value.size() > size_t(ata::MODEL_CHARS))
             throw IniError(e->line, "model is longer than 40 characters");
-        spec.model = e->value;
+        desc.model = e->value;
     }
-    if (const Ini::Entry* e = find_entry(sec, "cis")) spec.cis = parse_cis(*e);
-    if (spec.cis.empty()) {
+    if (const Ini::Entry* e = find_entry(sec, "cis")) desc.cis = parse_cis(*e);
+    if (desc.cis.empty()) {
         try {
-            build_cis(spec);
+            build_cis(desc);
         } catch (const std::invalid_argument& x) {
             throw IniError(sec->line, x.what());
         }
     }
-    return spec;
+    return desc;
 }
 
-std::vector<uint8_t> build_cis(const CardSpec& spec) {
+std::vector<uint8_t> build_cis(const CardDesc& desc) {
     std::vector<uint8_t> vers;
-    vers.push_back(spec.major);
-    vers.push_back(spec.minor);
-    append_string(vers, spec.manufacturer);
-    append_string(vers, spec.product);
-    append_string(vers, spec.info);
+    vers.push_back(desc.major);
+    vers.push_back(desc.minor);
+    append_string(vers, desc.manufacturer);
+    append_string(vers, desc.product);
+    append_string(vers, desc.info);
     vers.push_back(0xFF);  // end of the string list
     if (vers.size() > MAX_TUPLE_BODY)
         throw std::invalid_argument(
@@ -186,10 +186,10 @@ std::vector<uint8_t> build_cis(const CardSpec& spec) {
     return c;
 }
 
-PcCard::PcCard(const CardSpec& spec)
-    : presence_(spec.presence),
-      cis_(spec.cis.empty() ? build_cis(spec) : spec.cis),
-      drive_(spec.model) {}
+PcCard::PcCard(const CardDesc& desc)
+    : presence_(desc.presence),
+      cis_(desc.cis.empty() ? build_cis(desc) : desc.cis),
+      drive_(desc.model) {}
 
 void PcCard::set_power(bool on) {
     // A card only half in does not make contact.

@@ -20,7 +20,7 @@ class Ini;
 enum class Presence { none, half, in };
 
 // What the machine file says about the card in a socket.
-struct CardSpec {
+struct CardDesc {
     Presence presence = Presence::none;
     std::string manufacturer = "VANTREX";
     std::string product = "PCCARD-IDE Adapter";
@@ -32,12 +32,12 @@ struct CardSpec {
 
 // Reads [socket A] or [socket B] (letter 'A' or 'B'); throws IniError with the
 // line of a bad value. A missing section means an empty socket.
-CardSpec card_spec_from_ini(const Ini& ini, char letter);
+CardDesc card_from_ini(const Ini& ini, char letter);
 
 // The CIS for the card: device, version/product (15h), manufacturer id,
 // function id, configuration and one entry per configuration index. Throws
 // std::invalid_argument when the strings do not fit into one tuple.
-std::vector<uint8_t> build_cis(const CardSpec& spec);
+std::vector<uint8_t> build_cis(const CardDesc& desc);
 
 namespace card {
 // Configuration registers in attribute memory.
@@ -67,7 +67,7 @@ constexpr uint32_t COMMON_TASK_FILE = 0x800;  // task file copies in common memo
 
 class PcCard {
   public:
-    explicit PcCard(const CardSpec& spec);
+    explicit PcCard(const CardDesc& desc);
 
     Presence presence() const { return presence_; }
 

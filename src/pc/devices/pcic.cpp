@@ -194,8 +194,8 @@ void install_pcic(Machine& m, DeviceList& out) {
     std::unique_ptr<PcCard> cards[SOCKETS];
     const char letters[SOCKETS] = {'A', 'B'};
     for (int i = 0; i < SOCKETS; ++i) {
-        CardSpec spec = card_spec_from_ini(ini, letters[i]);
-        if (spec.presence != Presence::none) cards[i] = std::make_unique<PcCard>(spec);
+        CardDesc desc = card_from_ini(ini, letters[i]);
+        if (desc.presence != Presence::none) cards[i] = std::make_unique<PcCard>(desc);
     }
     out.push_back(std::make_unique<Pcic>(m.bus(), base, std::move(cards[0]), std::move(cards[1])));
 }
