@@ -11,7 +11,6 @@ using vxtest::text_of;
 namespace {
 
 constexpr int kKeysRanOut = 125;
-constexpr int kStepNotBuilt = 99;  // a placeholder of a later step ended the run
 
 bool screen_is_clear(const pc::RunResult& r) {
     for (int y = 1; y <= 25; ++y)
@@ -167,8 +166,6 @@ TEST(MainSequence, CompleteRunEndsInTheInstallationDirectoryWithThree) {
     pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n1000\n"));
     const std::string keys = "e,Space,F10,Enter";
     auto r = pc.run("A:\\VXINST.EXE", keys);
-    if (r.out.find("step not built yet") != std::string::npos || r.status == kStepNotBuilt)
-        GTEST_SKIP() << "a later step is still a placeholder: " << r.out;
     ASSERT_EQ(r.status, 3) << r.out;
     EXPECT_TRUE(screen_is_clear(r));
     EXPECT_EQ(pc.read('C', "VX\\UNINST.TXT").substr(0, 20), "[DIRECTORY]\r\nC:\\VX\r\n");
