@@ -16,7 +16,7 @@ file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
 # The kit's programs go onto disk 1; the stand-ins of programs outside the kit
 # (MSCDEX, Windows) belong to the demo PC's C: drive.
 set(VX_DISK1_IMAGES VXINST.EXE VXPOINT.EXE VXPOINT2.EXE UNINST.EXE DEVICE.COM
-    VXCDROM.SYS)
+    VXCDROM.SYS KBOARD.SYS GBOARD.SYS)
 string(REPLACE ";" "," VX_DISK1_IMAGES_ARG "${VX_DISK1_IMAGES}")
 
 set(VX_DEMO_STAMP ${VX_DEMO_DIR}/.laid-out)
@@ -27,6 +27,10 @@ set(VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk1
   COMMAND ${CMAKE_COMMAND} -DFROM=${VX_DEMO_DIR}/images -DTO=${VX_DEMO_DIR}/disk1
           "-DNAMES=${VX_DISK1_IMAGES_ARG}" -P ${VX_DIST_DIR}/copy_images.cmake
+  # TETRA-CD.SYS is the standard board driver under the name CONFIG.SYS loads: the
+  # copy step puts it in place (and in the uninstall log) also when the board
+  # step does not run; the board step replaces it by the driver of the board found.
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/KBOARD.SYS ${VX_DEMO_DIR}/disk1/TETRA-CD.SYS
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk1 ${VX_DEMO_DIR}/disk1
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk2
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk2 ${VX_DEMO_DIR}/disk2

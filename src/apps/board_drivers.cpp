@@ -31,7 +31,7 @@ constexpr uint8_t CTL_RESET = 0x00, CTL_IDLE = 0x04, CTL_STROBE = 0x05, CTL_AUTO
 constexpr uint8_t STATUS_ERROR_LINE = 0x08, STATUS_ACK = 0x40;
 
 class Port {
-public:
+  public:
     explicit Port(uint16_t base) : base_(base) {}
     void data(uint8_t v) const { repeat(base_, v); }
     void control(uint8_t v) const { repeat(uint16_t(base_ + 2), v); }
@@ -45,11 +45,12 @@ public:
         data(COMMAND_PREFIX);
         control(CTL_IDLE);
         data(code);
-        for (uint8_t c : {CTL_SELECT, CTL_SELECT_AUTOFEED, CTL_SELECT_AUTOFEED, CTL_SELECT, CTL_IDLE})
+        for (uint8_t c :
+             {CTL_SELECT, CTL_SELECT_AUTOFEED, CTL_SELECT_AUTOFEED, CTL_SELECT, CTL_IDLE})
             control(c);
     }
 
-private:
+  private:
     static void repeat(uint16_t port, uint8_t v) {
         for (int i = 0; i < REPEATS; ++i) hw::out(port, v);
     }

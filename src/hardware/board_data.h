@@ -20,7 +20,7 @@ constexpr uint8_t COMM_IDENTIFY = 0x20;   // sent before every probe of a port
 
 // Configuration images, sent least significant bit of each byte first.
 constexpr uint16_t XDATA_BYTES = 1853;
-extern const uint8_t XDATA_BLK[XDATA_BYTES];   // first image, clocked on AUTOFEED
+extern const uint8_t XDATA_BLK[XDATA_BYTES];  // first image, clocked on AUTOFEED
 extern const uint16_t XDATA_SIZE;
 extern const uint8_t XDATA_BLKB[XDATA_BYTES];  // second image, clocked on STROBE
 extern const uint16_t XDATA_SIZEB;

@@ -54,8 +54,8 @@ void write_at(int x, int y, const char* text) {
 
 void copy_driver(const char* driver) {
     const char* dir = inst().show_installpath();
-    const std::string command = "copy " + pfad_verbinden(dir, driver) + " " +
-                                pfad_verbinden(dir, "tetra-cd.sys") + ">NUL";
+    const std::string command =
+        "copy " + pfad_verbinden(dir, driver) + " " + pfad_verbinden(dir, "tetra-cd.sys") + ">NUL";
     dos::system(command.c_str());
 }
 
@@ -135,8 +135,8 @@ int cdbord() {
     dos::FILE* f = dos::fopen("vxinst.ini", "r");
     datei_fehler(f, printvor("feh01"));
     char line[SCRIPT_LINE] = "";
-    const bool on = script_find(f, "[CDBOARD]") && script_line(f, line) &&
-                    strcasecmp(line, "YES\n") == 0;
+    const bool on =
+        script_find(f, "[CDBOARD]") && script_line(f, line) && strcasecmp(line, "YES\n") == 0;
     dos::fclose(f);
     return on ? 1 : 0;
 }

@@ -64,6 +64,10 @@ class Rig {
     pc::Bus::Registration observer_;
 };
 
+bool screen_has(const pc::RunResult& r, const std::string& text);
+// The text on row y from column x on, `length` characters.
+std::string screen_at(const pc::RunResult& r, int x, int y, size_t length);
+
 // Writes into the running program's standard output, for the test to read.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

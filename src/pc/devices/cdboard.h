@@ -17,7 +17,7 @@
 namespace pc {
 
 class CdBoard : public LptPeer {
-public:
+  public:
     enum class Kind {
         identification,
         logic_autofeed,  // configured by image 1, clocked on AUTOFEED
@@ -35,7 +35,7 @@ public:
     // A logic board whose logic device holds a whole, correct image.
     bool configured() const { return config_ == Config::configured; }
 
-private:
+  private:
     enum class Config { receiving, failed, configured };
 
     // A register as the board's logic sees it: the level it has taken, and the

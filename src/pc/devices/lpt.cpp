@@ -28,12 +28,14 @@ LptPort::~LptPort() = default;
 
 uint8_t LptPort::read(uint16_t port) {
     switch (port - base_) {
-        case DATA: return data_;
+        case DATA:
+            return data_;
         case STATUS: {
             uint8_t s = peer_ ? peer_->status_read() : STATUS_OPEN;
             return uint8_t((s & ~STATUS_RESERVED) | STATUS_RESERVED);
         }
-        default: return uint8_t(control_ | CONTROL_UNUSED);
+        default:
+            return uint8_t(control_ | CONTROL_UNUSED);
     }
 }
 
@@ -43,7 +45,8 @@ void LptPort::write(uint16_t port, uint8_t value) {
             data_ = value;
             if (peer_) peer_->data_written(value);
             return;
-        case STATUS: return;  // read-only
+        case STATUS:
+            return;  // read-only
         default:
             control_ = value & CONTROL_LINES;
             if (peer_) peer_->control_written(control_);
@@ -134,11 +137,16 @@ uint16_t parse_port_key(const Ini::Entry& e) {
 
 std::unique_ptr<LptPeer> make_peer(Hangs h) {
     switch (h) {
-        case Hangs::none: return nullptr;
-        case Hangs::printer: return std::make_unique<Printer>();
-        case Hangs::board_id: return std::make_unique<CdBoard>(CdBoard::Kind::identification);
-        case Hangs::board_logic_1: return std::make_unique<CdBoard>(CdBoard::Kind::logic_autofeed);
-        case Hangs::board_logic_2: return std::make_unique<CdBoard>(CdBoard::Kind::logic_strobe);
+        case Hangs::none:
+            return nullptr;
+        case Hangs::printer:
+            return std::make_unique<Printer>();
+        case Hangs::board_id:
+            return std::make_unique<CdBoard>(CdBoard::Kind::identification);
+        case Hangs::board_logic_1:
+            return std::make_unique<CdBoard>(CdBoard::Kind::logic_autofeed);
+        case Hangs::board_logic_2:
+            return std::make_unique<CdBoard>(CdBoard::Kind::logic_strobe);
     }
     return nullptr;
 }

@@ -48,15 +48,15 @@ constexpr int BIOS_LIST_WORDS = 3;
 
 // What hangs on a printer port's cable.
 class LptPeer {
-public:
+  public:
     virtual ~LptPeer() = default;
     virtual void data_written(uint8_t value) = 0;
     virtual void control_written(uint8_t value) = 0;  // the control lines (bits 0-4)
-    virtual uint8_t status_read() = 0;                 // bits 3-7 count
+    virtual uint8_t status_read() = 0;                // bits 3-7 count
 };
 
 class LptPort : public Device {
-public:
+  public:
     // `peer` may be null: a port with nothing on its cable.
     LptPort(Bus& bus, uint16_t base, std::unique_ptr<LptPeer> peer);
     ~LptPort() override;
@@ -64,7 +64,7 @@ public:
     uint16_t base() const { return base_; }
     LptPeer* peer() { return peer_.get(); }
 
-private:
+  private:
     uint8_t read(uint16_t port);
     void write(uint16_t port, uint8_t value);
 

@@ -10,7 +10,7 @@
 namespace pc {
 
 class Printer : public LptPeer {
-public:
+  public:
     // Online, paper in, no error, not busy.
     static constexpr uint8_t IDLE_STATUS =
         lpt::STATUS_BUSY | lpt::STATUS_ACK | lpt::STATUS_SELECT | lpt::STATUS_ERROR;
@@ -23,7 +23,7 @@ public:
     const std::vector<uint8_t>& received() const { return received_; }
     int resets() const { return resets_; }
 
-private:
+  private:
     uint8_t data_ = 0;
     uint8_t control_ = lpt::CONTROL_POWER_ON;
     std::vector<uint8_t> received_;

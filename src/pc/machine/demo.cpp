@@ -49,9 +49,14 @@ Ini demo_machine_ini() {
         throw std::runtime_error("the built-in demo PC is not laid out in " + demo.string() +
                                  " yet: build first (make), or give --machine");
     seed_drive_c(demo);
+    return demo_machine_ini((demo / "disk1").string() + ";" + (demo / "disk2").string(),
+                            (demo / "C").string());
+}
+
+Ini demo_machine_ini(const std::string& drive_a, const std::string& drive_c) {
     Ini ini;
-    ini.set("drives", "A", (demo / "disk1").string() + ";" + (demo / "disk2").string());
-    ini.set("drives", "C", (demo / "C").string());
+    ini.set("drives", "A", drive_a);
+    ini.set("drives", "C", drive_c);
     ini.set("video", "adapter", "colour");
     ini.set("dos", "version", "MS-DOS Version 6.22");
     ini.set("windows", "running", "none");

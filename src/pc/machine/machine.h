@@ -81,5 +81,8 @@ class Machine {
 // C: a folder that persists between runs (seeded on first use), a socket
 // controller at 3E0h with the demo card in socket A, LPT1 at 378h with a CD board.
 Ini demo_machine_ini();
+// The same PC with drive A: on the disk set `drive_a` ("DIR;DIR2") and C: on
+// the folder `drive_c`; nothing is seeded or created (tests run on copies).
+Ini demo_machine_ini(const std::string& drive_a, const std::string& drive_c);
 
 }  // namespace pc
