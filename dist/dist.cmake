@@ -9,7 +9,7 @@ set(VX_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
 
 file(GLOB_RECURSE VX_DIST_FILES CONFIGURE_DEPENDS
   ${VX_DIST_DIR}/disk1/* ${VX_DIST_DIR}/disk2/* ${VX_DIST_DIR}/c-seed/*
-  ${VX_DIST_DIR}/*.tx$)
+  ${VX_DIST_DIR}/*.tx$ ${VX_DIST_DIR}/machines/*)
 # The texts are written separately; each one is copied as soon as it exists.
 file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
 
@@ -44,6 +44,9 @@ if(IS_DIRECTORY ${VX_DIST_DIR}/c-seed)
   list(APPEND VX_DEMO_COMMANDS
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/c-seed ${VX_DEMO_DIR}/c-seed)
 endif()
+# Machine files of other PCs on the same disks: each has a hard disk of its own.
+list(APPEND VX_DEMO_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/machines ${VX_DEMO_DIR}/machines)
 list(APPEND VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/c-seed/WINDOWS
   COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/MSCDEX.EXE ${VX_DEMO_DIR}/c-seed/DOS
