@@ -1,0 +1,203 @@
+// The demo PC through the life of the product: install, boot with the card
+// configured and the drive found, uninstall back to the user's own files, and
+// boot without the drive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "demo_pc.h"
+#include "expect.h"
+#include "journey.h"
+#include "texts.h"
+
+namespace life {
+namespace {
+
+const char* const CARD_FOUND = "Found PCCARD: VANTREX PCCARD-IDE Adapter ATAPI CD-ROM V4.1";
+const char* const DRIVE_FOUND = "VXCDROM: ATAPI drive found at 0170h: VANTREX CD-ROM CDR-8X";
+const char* const NO_DRIVE = "VXCDROM: no ATAPI drive answers at 0170h";
+const char* const BOARD_FOUND = "VANTREX CD board found at port 0378h";
+
+bool has(const std::string& out, const std::string& text) {
+    return out.find(text) != std::string::npos;
+}
+
+void install(const DemoPc& pc, const Plan& p) {
+    const auto r = pc.run(INSTALLER, installation(p).list());
+    ASSERT_FALSE(r.keys_exhausted) << screen_text(r);
+    ASSERT_EQ(r.status, 3);
+}
+
+// The comment lines the installation wrote above its entries. The uninstaller
+// removes lines by their entry keys, which the comments do not hold, so they stay.
+std::vector<std::string> comments(const Plan& p, const Texts& t, const std::string& file) {
+    std::vector<std::string> c;
+    auto add = [&](int component, const char* id, const char* lead) {
+        if (component == 0 || p.has(component)) c.push_back(lead + t.text(p.sprache, id));
+    };
+    if (file == "CONFIG.SYS") {
+        add(1, "rem01", "REM  ");
+        add(1, "rem02", "REM  ");
+        add(2, "rem03", "REM  ");
+    } else {
+        add(0, "rem05", "@REM  ");
+    }
+    return c;
+}
+
+// After the uninstallation: the user's lines back in their order and with CR LF,
+// beside them only what the log cannot name (the comments, the empty lines the
+// editing appended, and the drive switch merged into the user's own MSCDEX call).
+void expect_user_lines_back(const DemoPc& pc, const Plan& p, const std::string& file,
+                            const std::vector<std::string>& user,
+                            const std::vector<std::string>& comment_lines) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(crlf_only(pc.bytes_c(file)));
+    std::vector<std::string> kept, left;
+    for (const auto& line : pc.lines_c(file)) {
+        EXPECT_FALSE(names_kit_entry(line, p)) << "left behind: " << line;
+        if (line.empty()) continue;
+        const bool comment =
+            std::find(comment_lines.begin(), comment_lines.end(), line) != comment_lines.end();
+        (comment ? left : kept).push_back(line);
+    }
+    EXPECT_EQ(kept, user);
+    std::multiset<std::string> want(comment_lines.begin(), comment_lines.end());
+    EXPECT_EQ(std::multiset<std::string>(left.begin(), left.end()), want);
+}
+
+std::vector<std::string> user_autoexec(const DemoPc& pc, bool merged) {
+    std::vector<std::string> user = pc.seed_lines("AUTOEXEC.BAT");
+    std::replace(user.begin(), user.end(), std::string(USER_MSCDEX),
+                 std::string(merged ? MERGED_MSCDEX : USER_MSCDEX));
+    return user;
+}
+
+void expect_uninstalled(const DemoPc& pc, const Plan& p, const Texts& t) {
+    const std::string top = p.folder().substr(0, p.folder().find('\\'));
+    EXPECT_FALSE(pc.exists_c(top)) << "the installation directory, as far as it is empty";
+    expect_user_lines_back(pc, p, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"),
+                           comments(p, t, "CONFIG.SYS"));
+    expect_user_lines_back(pc, p, "AUTOEXEC.BAT", user_autoexec(pc, p.has(3)),
+                           comments(p, t, "AUTOEXEC.BAT"));
+    EXPECT_EQ(pc.bytes_c("WINDOWS\\SYSTEM.INI"), pc.seed_bytes("WINDOWS\\SYSTEM.INI"));
+    // Files copied into the Windows directory are not in the log: they stay.
+    std::vector<std::string> files = pc.seed_files("");
+    for (const auto& f : windows_files(p)) files.push_back("WINDOWS\\" + f);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(pc.files_c(""), files) << "backups, work files and the installation are gone";
+}
+
+struct Round {
+    const char* name;
+    Plan plan;
+};
+
+const Round kRounds[] = {
+    {"everything_asking", {1, '2', "12345", Startup::apply}},
+    {"card_and_mscdex_automatic", {2, '1', "13", Startup::apply}},
+    {"card_windows_documents_asking", {6, '2', "145", Startup::preview_then_apply}},
+    {"board_only_automatic", {4, '1', "2", Startup::apply}},
+    {"typed_directory_two_levels_deep", {3, '2', "135", Startup::apply, "C:\\PROGS\\VXCD"}},
+};
+
+void PrintTo(const Round& r, std::ostream* os) { *os << r.name; }
+
+class Lifecycle : public ::testing::TestWithParam<Round> {
+  protected:
+    DemoPc pc;
+    Texts texts{pc.disk1()};
+    const Plan& plan = GetParam().plan;
+};
+
+TEST_P(Lifecycle, InstallBootUninstallBoot) {
+    ASSERT_NO_FATAL_FAILURE(install(pc, plan));
+
+    const std::string booted = pc.boot().out;
+    EXPECT_EQ(has(booted, CARD_FOUND), plan.has(1)) << booted;
+    EXPECT_EQ(has(booted, "Initialization using " + plan.directory + "\\VXPOINT.INI completed!"),
+              plan.has(1))
+        << booted;
+    EXPECT_EQ(has(booted, DRIVE_FOUND), plan.has(1)) << booted;
+    EXPECT_EQ(has(booted, "/D:MSCD000 /M:8 /D:VXCD001"), plan.has(3)) << booted;
+    EXPECT_EQ(has(booted, BOARD_FOUND), plan.has(2)) << booted;
+    EXPECT_FALSE(has(booted, "not found")) << booted;
+
+    const auto asked = pc.uninstall("", plan.directory);
+    EXPECT_TRUE(asked.keys_exhausted);
+    EXPECT_TRUE(on_screen(asked, "Do you want to continue  <Y/N> ?")) << screen_text(asked);
+    EXPECT_TRUE(pc.exists_c(plan.folder() + "\\UNINST.TXT")) << "nothing undone before the answer";
+
+    const auto done = pc.uninstall("Y", plan.directory);
+    EXPECT_TRUE(on_screen(done, "UNINSTALL successfully completed")) << screen_text(done);
+    expect_uninstalled(pc, plan, texts);
+
+    const std::string again = pc.boot().out;
+    for (const char* gone : {CARD_FOUND, DRIVE_FOUND, BOARD_FOUND, "VXCDROM"})
+        EXPECT_FALSE(has(again, gone)) << again;
+    EXPECT_TRUE(has(again, "Good morning.")) << "the user's AUTOEXEC.BAT still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, Lifecycle, ::testing::ValuesIn(kRounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The CD-ROM driver looks for the drive where the enabler maps the card: with
+// the enabler's line taken out of CONFIG.SYS, nothing answers there.
+TEST(Boot, WithoutTheEnablerTheDriveIsNotFound) {
+    DemoPc pc;
+    ASSERT_NO_FATAL_FAILURE(install(pc, {1, '1', "1"}));
+    std::vector<std::string> config;
+    for (const auto& line : pc.lines_c("CONFIG.SYS"))
+        if (line.find("VXPOINT.EXE") == std::string::npos) config.push_back(line);
+    pc.write_c("CONFIG.SYS", config);
+
+    const std::string booted = pc.boot().out;
+    EXPECT_FALSE(has(booted, CARD_FOUND)) << booted;
+    EXPECT_TRUE(has(booted, NO_DRIVE)) << booted;
+}
+
+// A second installation over the first, then one uninstallation: the entries
+// stand once after the second run and are gone after the uninstallation.
+TEST(InstallTwice, UninstallOnce) {
+    DemoPc pc;
+    Texts texts{pc.disk1()};
+    const Plan first{2, '1', "1345"}, second{1, '1', "1345"};
+    ASSERT_NO_FATAL_FAILURE(install(pc, first));
+    ASSERT_NO_FATAL_FAILURE(install(pc, second));
+
+    const auto config = pc.lines_c("CONFIG.SYS");
+    for (const char* entry : {"VXPOINT.EXE", "VXCDROM.SYS"})
+        EXPECT_EQ(std::count_if(config.begin(), config.end(),
+                                [&](const std::string& l) { return has(l, entry); }),
+                  1)
+            << entry;
+    const auto autoexec = pc.lines_c("AUTOEXEC.BAT");
+    EXPECT_EQ(std::count(autoexec.begin(), autoexec.end(), std::string(MERGED_MSCDEX)), 1)
+        << "the switch is merged into the user's call once";
+    EXPECT_EQ(std::count(autoexec.begin(), autoexec.end(), std::string("@SET VXCD=C:\\VX")), 1);
+    EXPECT_EQ(pc.lines_c("WINDOWS\\SYSTEM.INI"),
+              system_ini_after(pc.seed_lines("WINDOWS\\SYSTEM.INI")))
+        << "the option word once";
+
+    const std::string booted = pc.boot().out;
+    EXPECT_TRUE(has(booted, DRIVE_FOUND)) << "the CD-ROM driver still loads after the enabler\n"
+                                          << booted;
+
+    ASSERT_EQ(pc.uninstall().status, 0);
+    // Each run leaves its comment lines, in its own language.
+    std::vector<std::string> config_comments = comments(first, texts, "CONFIG.SYS");
+    for (const auto& c : comments(second, texts, "CONFIG.SYS")) config_comments.push_back(c);
+    std::vector<std::string> autoexec_comments = comments(first, texts, "AUTOEXEC.BAT");
+    for (const auto& c : comments(second, texts, "AUTOEXEC.BAT")) autoexec_comments.push_back(c);
+    expect_user_lines_back(pc, second, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"), config_comments);
+    expect_user_lines_back(pc, second, "AUTOEXEC.BAT", user_autoexec(pc, true), autoexec_comments);
+    EXPECT_FALSE(pc.exists_c("VX"));
+    // The second run found the option word in place and so did not log it; the
+    // log of the first run was replaced by the second's, so the word stays.
+    EXPECT_EQ(pc.lines_c("WINDOWS\\SYSTEM.INI"),
+              system_ini_after(pc.seed_lines("WINDOWS\\SYSTEM.INI")));
+}
+
+}  // namespace
+}  // namespace life
