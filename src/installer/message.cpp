@@ -20,9 +20,6 @@ constexpr int BEFEHL = 132;  // command buffer, terminator included
 constexpr int ALLE_ATTRIBUTE = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
 constexpr int NAMENSFELD = 16;  // the file-name field of the mask
 
-// The copy window (5,6)-(75,21): its print rows run from 7 to 20.
-constexpr int ERSTE_ZEILE = 7, LETZTE_ZEILE = 20;
-
 std::string ohne_zeilenende(const char* s) {
     std::string t(s);
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
@@ -101,23 +98,12 @@ void log_anhaengen(const std::string& text) {
 struct Fortschritt {
     int gesamt = 0;
     int fertig = 0;
-    int zeile = ERSTE_ZEILE;  // next print row of the copy window
 };
 
-// Each file prints five lines below the previous file's. Three files fill the
-// window; the fourth starts again at its top, so the lines only ever land on
-// the rows the first three used and never below the window (a line that would
-// fall on the frame is an empty one and is left out).
-void datei_anfang(c_window& w, Fortschritt& p) {
-    if (p.zeile <= LETZTE_ZEILE) return;
-    w.win_gotoxy(1, 1);
-    p.zeile = ERSTE_ZEILE;
-}
-
-void fenster_zeile(c_window& w, Fortschritt& p, const char* text) {
-    if (p.zeile <= LETZTE_ZEILE) w.win_print(text);
-    ++p.zeile;
-}
+// Each file's lines start at the window's first row: printed below the
+// previous file's, they landed on the lower box's frame and over the
+// "current file" label, so the mask no longer read right.
+void datei_anfang(c_window& w) { w.win_gotoxy(1, 1); }
 
 void fortschritt_zeigen(const Fortschritt& p, const std::string& name) {
     // 32-bit and clamped: the script on a later disk may list more than counted.
@@ -147,12 +133,12 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     inst().fexists(e.name.c_str());
 
     con::text_background(CBLUE);
-    datei_anfang(w, p);
-    fenster_zeile(w, p, "");
-    fenster_zeile(w, p, printvor("fco04"));
-    fenster_zeile(w, p, inst().show_drivename());
-    fenster_zeile(w, p, "");
-    fenster_zeile(w, p, "");
+    datei_anfang(w);
+    w.win_print("");
+    w.win_print(printvor("fco04"));
+    w.win_print(inst().show_drivename());
+    w.win_print("");
+    w.win_print("");
     ++p.fertig;
     fortschritt_zeigen(p, e.name);
 

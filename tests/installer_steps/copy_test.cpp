@@ -213,7 +213,9 @@ TEST(CopyMask, PercentageBeyondThreeHundredTwentySevenFiles) {
     EXPECT_EQ(r.result.ch(63, 10), 0xB0);
 }
 
-TEST(CopyMask, LinesStayInsideTheWindow) {
+// Every file's lines start at the window's top, so the mask's frames and
+// labels below stay whole however many files are copied.
+TEST(CopyMask, LinesLeaveTheMaskReadable) {
     Rig rig;
     CopyRun r = mask_at_failure(rig, {"000000|1|A.TXT", "0|1|BIG.DAT"});
     for (int x = 6; x < 75; ++x) EXPECT_EQ(r.result.ch(x, 21), 0xC4) << "bottom edge, column " << x;
@@ -222,12 +224,10 @@ TEST(CopyMask, LinesStayInsideTheWindow) {
     EXPECT_EQ(r.result.ch(6, 7), 0xDA) << "upper box still framed";
     EXPECT_EQ(cells(r.result, 20, 8, 10), "MAC01 text") << "nothing scrolled";
     EXPECT_EQ(cells(r.result, 10, 10, 2), "0%") << "no line lands on the bar row";
-    const struct {
-        int row;
-        bool fco04;
-    } rows[] = {{8, true}, {9, false}, {10, false}, {11, false}, {12, false}, {13, true}};
-    for (const auto& w : rows)
-        EXPECT_EQ(cells(r.result, 6, w.row, 5) == "FCO04", w.fco04) << "row " << w.row;
+    for (int row = 9; row <= 13; ++row)
+        EXPECT_NE(cells(r.result, 6, row, 5), "FCO04") << "row " << row;
+    EXPECT_EQ(cells(r.result, 6, 8, 5), "FCO04");
+    for (int x = 7; x < 73; ++x) EXPECT_EQ(r.result.ch(x, 13), 0xC4) << "upper box bottom " << x;
 }
 
 TEST(Copy, EmptyOrMissingSectionCopiesNothing) {

@@ -102,7 +102,7 @@ std::string change_record(const Plan& p, const Texts& t) {
     std::string config, autoexec;
     if (p.has(1))
         config += entry(t.text(l, "cco05"), enabler_line(p)) +
-                  entry(t.text(l, "cco06") + " [vxpoint.exe]", cdrom_line(p));
+                  entry(t.text(l, "cco06") + " [\\vxpoint.exe]", cdrom_line(p));
     if (p.has(2)) config += entry(t.text(l, "cco04"), board_line(p));
     if (config.empty()) config = t.text(l, "cco02");
     if (p.has(3))

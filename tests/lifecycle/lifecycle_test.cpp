@@ -29,42 +29,20 @@ void install(const DemoPc& pc, const Plan& p) {
     ASSERT_EQ(r.status, 3);
 }
 
-// The comment lines the installation wrote above its entries. The uninstaller
-// removes lines by their entry keys, which the comments do not hold, so they stay.
-std::vector<std::string> comments(const Plan& p, const Texts& t, const std::string& file) {
-    std::vector<std::string> c;
-    auto add = [&](int component, const char* id, const char* lead) {
-        if (component == 0 || p.has(component)) c.push_back(lead + t.text(p.sprache, id));
-    };
-    if (file == "CONFIG.SYS") {
-        add(1, "rem01", "REM  ");
-        add(1, "rem02", "REM  ");
-        add(2, "rem03", "REM  ");
-    } else {
-        add(0, "rem05", "@REM  ");
-    }
-    return c;
-}
-
 // After the uninstallation: the user's lines back in their order and with CR LF,
-// beside them only what the log cannot name (the comments, the empty lines the
-// editing appended, and the drive switch merged into the user's own MSCDEX call).
+// beside them only what the log cannot name (the empty lines the editing
+// appended, and the drive switch merged into the user's own MSCDEX call). The
+// comment lines above the entries hold their entry keys, so they go with them.
 void expect_user_lines_back(const DemoPc& pc, const Plan& p, const std::string& file,
-                            const std::vector<std::string>& user,
-                            const std::vector<std::string>& comment_lines) {
+                            const std::vector<std::string>& user) {
     SCOPED_TRACE(file);
     EXPECT_TRUE(crlf_only(pc.bytes_c(file)));
-    std::vector<std::string> kept, left;
+    std::vector<std::string> kept;
     for (const auto& line : pc.lines_c(file)) {
         EXPECT_FALSE(names_kit_entry(line, p)) << "left behind: " << line;
-        if (line.empty()) continue;
-        const bool comment =
-            std::find(comment_lines.begin(), comment_lines.end(), line) != comment_lines.end();
-        (comment ? left : kept).push_back(line);
+        if (!line.empty()) kept.push_back(line);
     }
     EXPECT_EQ(kept, user);
-    std::multiset<std::string> want(comment_lines.begin(), comment_lines.end());
-    EXPECT_EQ(std::multiset<std::string>(left.begin(), left.end()), want);
 }
 
 std::vector<std::string> user_autoexec(const DemoPc& pc, bool merged) {
@@ -74,13 +52,11 @@ std::vector<std::string> user_autoexec(const DemoPc& pc, bool merged) {
     return user;
 }
 
-void expect_uninstalled(const DemoPc& pc, const Plan& p, const Texts& t) {
+void expect_uninstalled(const DemoPc& pc, const Plan& p) {
     const std::string top = p.folder().substr(0, p.folder().find('\\'));
     EXPECT_FALSE(pc.exists_c(top)) << "the installation directory, as far as it is empty";
-    expect_user_lines_back(pc, p, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"),
-                           comments(p, t, "CONFIG.SYS"));
-    expect_user_lines_back(pc, p, "AUTOEXEC.BAT", user_autoexec(pc, p.has(3)),
-                           comments(p, t, "AUTOEXEC.BAT"));
+    expect_user_lines_back(pc, p, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"));
+    expect_user_lines_back(pc, p, "AUTOEXEC.BAT", user_autoexec(pc, p.has(3)));
     EXPECT_EQ(pc.bytes_c("WINDOWS\\SYSTEM.INI"), pc.seed_bytes("WINDOWS\\SYSTEM.INI"));
     // Files copied into the Windows directory are not in the log: they stay.
     std::vector<std::string> files = pc.seed_files("");
@@ -131,7 +107,7 @@ TEST_P(Lifecycle, InstallBootUninstallBoot) {
 
     const auto done = pc.uninstall("Y", plan.directory);
     EXPECT_TRUE(on_screen(done, "UNINSTALL successfully completed")) << screen_text(done);
-    expect_uninstalled(pc, plan, texts);
+    expect_uninstalled(pc, plan);
 
     const std::string again = pc.boot().out;
     for (const char* gone : {CARD_FOUND, DRIVE_FOUND, BOARD_FOUND, "VXCDROM"})
@@ -158,7 +134,8 @@ TEST(Boot, WithoutTheEnablerTheDriveIsNotFound) {
 }
 
 // A second installation over the first, then one uninstallation: the entries
-// stand once after the second run and are gone after the uninstallation.
+// stand once after the second run, each with one comment line (the earlier
+// run's comments go with its entries), and are gone after the uninstallation.
 TEST(InstallTwice, UninstallOnce) {
     DemoPc pc;
     Texts texts{pc.disk1()};
@@ -170,8 +147,8 @@ TEST(InstallTwice, UninstallOnce) {
     for (const char* entry : {"VXPOINT.EXE", "VXCDROM.SYS"})
         EXPECT_EQ(std::count_if(config.begin(), config.end(),
                                 [&](const std::string& l) { return has(l, entry); }),
-                  1)
-            << entry;
+                  2)
+            << entry << ": its line and its comment";
     const auto autoexec = pc.lines_c("AUTOEXEC.BAT");
     EXPECT_EQ(std::count(autoexec.begin(), autoexec.end(), std::string(MERGED_MSCDEX)), 1)
         << "the switch is merged into the user's call once";
@@ -185,13 +162,8 @@ TEST(InstallTwice, UninstallOnce) {
                                           << booted;
 
     ASSERT_EQ(pc.uninstall().status, 0);
-    // Each run leaves its comment lines, in its own language.
-    std::vector<std::string> config_comments = comments(first, texts, "CONFIG.SYS");
-    for (const auto& c : comments(second, texts, "CONFIG.SYS")) config_comments.push_back(c);
-    std::vector<std::string> autoexec_comments = comments(first, texts, "AUTOEXEC.BAT");
-    for (const auto& c : comments(second, texts, "AUTOEXEC.BAT")) autoexec_comments.push_back(c);
-    expect_user_lines_back(pc, second, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"), config_comments);
-    expect_user_lines_back(pc, second, "AUTOEXEC.BAT", user_autoexec(pc, true), autoexec_comments);
+    expect_user_lines_back(pc, second, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"));
+    expect_user_lines_back(pc, second, "AUTOEXEC.BAT", user_autoexec(pc, true));
     EXPECT_FALSE(pc.exists_c("VX"));
     // The second run found the option word in place and so did not log it; the
     // log of the first run was replaced by the second's, so the word stays.

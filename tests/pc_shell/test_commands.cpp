@@ -175,7 +175,7 @@ TEST_F(CommandTest, DirectoriesAndDrives) {
     run("cd\\");
     EXPECT_EQ(run("rd C:\\VX\\SUB").status, 0);
     EXPECT_FALSE(std::filesystem::exists(host("C:\\VX\\SUB")));
-    EXPECT_EQ(run("Q:").out, "Invalid drive specification\n");
+    EXPECT_EQ(run("Q:").out, "Invalid drive\n");
 }
 
 TEST_F(CommandTest, TypeShowsTextUpToCtrlZ) {

@@ -153,7 +153,7 @@ int cmd_cd(Interpreter&, const Args& a) {
         const int drive = arg.empty() ? dos::getdisk() : upper(arg)[0] - 'A';
         char dir[80] = "";
         if (dos::getcurdir(drive + 1, dir) != 0) {
-            dos::printf("Invalid drive specification\n");
+            dos::printf("Invalid drive\n");
             return 1;
         }
         dos::printf("%c:\\%s\n", 'A' + drive, dir);

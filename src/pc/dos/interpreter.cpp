@@ -167,7 +167,7 @@ int Interpreter::dispatch(const CommandLine& cl) {
     if (is_drive_word(word)) {
         const int drive = word[0] - 'A';
         if (!machine().dos().drive_exists(drive)) {
-            dos::printf("Invalid drive specification\n");
+            dos::printf("Invalid drive\n");
             return 1;
         }
         dos::setdisk(drive);
