@@ -8,7 +8,7 @@
 option(VX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(VX_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
-set(VX_FUZZ_TARGETS ini keylist shell config enabler sprach script ulog startup)
+set(VX_FUZZ_TARGETS ini keylist shell config enabler sprach script install ulog startup)
 
 set(VX_FUZZ_ENGINE OFF)
 if(VX_FUZZ)
@@ -34,6 +34,7 @@ endif()
 add_library(vx_fuzz_support STATIC ${VX_FUZZ_DIR}/sandbox.cpp)
 target_link_libraries(vx_fuzz_support PUBLIC kitprogs)
 target_include_directories(vx_fuzz_support PUBLIC ${VX_FUZZ_DIR})
+target_compile_definitions(vx_fuzz_support PUBLIC VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(VX_FUZZ_ENGINE)
   target_compile_options(vx_fuzz_support PRIVATE ${VX_SANITIZE} -fsanitize=fuzzer-no-link)
 endif()

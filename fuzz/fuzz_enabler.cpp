@@ -23,7 +23,8 @@ namespace {
 // a text-mode stream reads it.
 class BarePlatform : public vxpoint::Platform {
   public:
-    explicit BarePlatform(std::string file, bool exists) : file_(std::move(file)), exists_(exists) {}
+    explicit BarePlatform(std::string file, bool exists)
+        : file_(std::move(file)), exists_(exists) {}
     uint8_t inp(uint16_t) override { return 0xFF; }
     void outp(uint16_t, uint8_t) override {}
     uint8_t peekb(uint16_t, uint16_t) override { return 0xFF; }
@@ -129,10 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool exists = nl != std::string::npos;
     read_bare(words(command), file, exists);
 
-    // The command tail keeps what DOS would pass: no NUL, no line end.
+    // The first word stood for the program's path; the tail keeps what DOS
+    // would pass: no NUL, no line end.
+    const std::vector<std::string> w = words(command);
     std::string tail;
-    for (const auto& w : words(command))
-        if (w.find('\0') == std::string::npos) tail += " " + w;
+    for (size_t i = 1; i < w.size(); ++i)
+        if (w[i].find('\0') == std::string::npos) tail += " " + w[i];
     fuzz::Sandbox& box = fuzz::Sandbox::get();
     box.reset();
     box.put_images('C', "VX");

@@ -20,17 +20,15 @@
 
 namespace {
 
-const char* const kHeaders[] = {"[VXONLY]", "[WIN95CHOICE]", "[FEATURES]", "[LOAD]",
-                                "[DEVICE]", "[FILES]",       "[CONFIG]",   "[AUTOEXEC]",
-                                "[WINDOWS]", "[CALLS]",      "[OPTION]",   "[DISKFREE]",
-                                "[CDBOARD]", "[NONE]"};
+const char* const kHeaders[] = {"[VXONLY]", "[WIN95CHOICE]", "[FEATURES]", "[LOAD]",    "[DEVICE]",
+                                "[FILES]",  "[CONFIG]",      "[AUTOEXEC]", "[WINDOWS]", "[CALLS]",
+                                "[OPTION]", "[DISKFREE]",    "[CDBOARD]",  "[NONE]"};
 
 void check_line(const char* buf, const char* what) {
     const size_t n = std::strlen(buf);
     if (n > SCRIPT_LINE - 1) fuzz::fault(std::string(what) + " is longer than its buffer");
     if (n == 0 || buf[n - 1] != '\n') fuzz::fault(std::string(what) + " lacks its line end");
-    if (std::strchr(buf, '\n') != buf + n - 1)
-        fuzz::fault(std::string(what) + " holds two lines");
+    if (std::strchr(buf, '\n') != buf + n - 1) fuzz::fault(std::string(what) + " holds two lines");
 }
 
 void whole_lines() {
@@ -56,7 +54,8 @@ void values() {
         if (std::memchr(buf, '\0', sizeof buf) == nullptr || std::strchr(buf, '\n') != nullptr)
             fuzz::fault(std::string("the value of ") + h + " is not one ended line");
         dos::FILE* f = script_open();
-        if (script_find(f, h, true) && script_line(f, buf)) check_line(buf, "a line after a header");
+        if (script_find(f, h, true) && script_line(f, buf))
+            check_line(buf, "a line after a header");
         dos::fclose(f);
     }
 }

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         pc::Machine m(box.ini());
         for (int sprache = 1; sprache <= 6; ++sprache) {
-            const auto r = fuzz::run(m, "FZSPRACH.EXE " + std::to_string(sprache), "Enter,Enter", "A:\\");
+            const auto r =
+                fuzz::run(m, "FZSPRACH.EXE " + std::to_string(sprache), "Enter,Enter", "A:\\");
             // 40: loaded and looked up; 0: the file error exit after its key.
             if (r.status != 40 && r.status != 0 && !r.keys_exhausted)
                 fuzz::fault("the catalogue run ended with status " + std::to_string(r.status));

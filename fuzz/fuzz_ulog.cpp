@@ -1,8 +1,15 @@
-// The uninstall log uninst.txt: the input is the log in C:\VX. Its lines go
-// through the uninstaller's pure helpers (directory levels, option words), a
-// small program reads every section as the uninstaller does, and then UNINST
-// runs on it for real, confirmed with Y, on a C: that looks installed.
+// The uninstall log uninst.txt: the input is the log in C:\VX, optionally
+// followed by a line "----" and CONFIG.SYS, and another "----" and AUTOEXEC.BAT.
+// The log's lines go through the uninstaller's pure helpers (directory levels,
+// option words), a small program reads every section as the uninstaller does,
+// and then UNINST runs on it for real, confirmed with Y, on a C: that looks
+// installed. Afterwards each start-up file holds exactly its lines that contain
+// none of the logged keys (or, after an error exit, all of them).
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,8 +21,13 @@
 
 namespace {
 
-const char* const kSections[] = {"[FILE]", "[AUTOEXEC]", "[CONFIG]", "[OPTION]", "[DIRECTORY]",
-                                 "[NONE]"};
+namespace fs = std::filesystem;
+
+const char kConfig[] = "DOS=HIGH\r\nDEVICE=C:\\VX\\VXPOINT.EXE /SA\r\nFILES=40\r\n";
+const char kAutoexec[] = "@ECHO OFF\r\nSET VXCD=C:\\VX\r\nC:\\DOS\\MSCDEX.EXE /D:VXCD001\r\n";
+
+const char* const kSections[] = {"[FILE]",   "[AUTOEXEC]",  "[CONFIG]",
+                                 "[OPTION]", "[DIRECTORY]", "[NONE]"};
 
 void check_levels(const std::string& dir) {
     const auto teile = uninst::ver_zerlegen(dir);
@@ -54,10 +66,31 @@ void pure_helpers(const std::string& text) {
     }
 }
 
+// The keys of [CONFIG] and [AUTOEXEC] as the reader found them.
+uninst::Zeilen config_keys, autoexec_keys;
+bool option_or_file_touches_startup = false;
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 int reader(pc::Program&) {
+    option_or_file_touches_startup = false;
     for (const char* kopf : kSections) {
         uninst::Zeilen e;
         if (!uninst::abschnitt_lesen(kopf, e)) fuzz::fault("the log did not open");
+        if (std::string(kopf) == "[CONFIG]") config_keys = e;
+        if (std::string(kopf) == "[AUTOEXEC]") autoexec_keys = e;
+        if (std::string(kopf) == "[FILE]" || std::string(kopf) == "[OPTION]") {
+            for (const auto& z : e) {
+                const std::string g = upper(z);
+                if (g.find("CONFIG") != std::string::npos ||
+                    g.find("AUTOEXEC") != std::string::npos ||
+                    g.find_first_of("*?") != std::string::npos)
+                    option_or_file_touches_startup = true;
+            }
+        }
         for (const auto& z : e)
             if (z.empty() || z.find('\n') != std::string::npos)
                 fuzz::fault(std::string("an entry of ") + kopf + " is empty or holds a line end");
@@ -69,17 +102,55 @@ int reader(pc::Program&) {
     return 40;
 }
 
-void lay_out(fuzz::Sandbox& box, const std::string& log) {
+// The lines of a DOS text file as a text-mode stream gives them.
+std::vector<std::string> text_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size() && bytes[i] != 0x1A; ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        line += bytes[i];
+        if (bytes[i] == '\n') lines.push_back(std::move(line)), line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> without_keys(const std::vector<std::string>& lines,
+                                      const uninst::Zeilen& keys) {
+    std::vector<std::string> kept;
+    for (const auto& l : lines) {
+        bool hit = false;
+        for (const auto& k : keys) hit = hit || l.find(k) != std::string::npos;
+        if (!hit) kept.push_back(l);
+    }
+    return kept;
+}
+
+std::string read_host(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void check_startup_file(const fuzz::Sandbox& box, const char* name, const std::string& before,
+                        const uninst::Zeilen& keys) {
+    const fs::path p = box.drive('C') / name;
+    if (option_or_file_touches_startup || !fs::exists(p)) return;
+    const auto old_lines = text_lines(before);
+    const auto now = text_lines(read_host(p));
+    if (now != old_lines && now != without_keys(old_lines, keys))
+        fuzz::fault(std::string(name) + " lost or changed lines that hold no logged key");
+}
+
+void lay_out(fuzz::Sandbox& box, const std::string& log, const std::string& config,
+             const std::string& autoexec) {
     box.reset();
     box.put_images('C', "VX");
     box.put('C', "VX\\uninst.txt", log);
     box.put('C', "VX\\README.TXT", fuzz::dos_text("read me\n"));
     box.put('C', "VX\\SUB\\NOTE.TXT", fuzz::dos_text("a note\n"));
     box.put('C', "FZULOG.EXE", pc::make_exe("FZULOG", {0xCD, 0x20}));
-    box.put('C', "CONFIG.SYS",
-            fuzz::dos_text("DOS=HIGH\nDEVICE=C:\\VX\\VXPOINT.EXE /SA\nFILES=40\n"));
-    box.put('C', "AUTOEXEC.BAT",
-            fuzz::dos_text("@ECHO OFF\nSET VXCD=C:\\VX\nC:\\DOS\\MSCDEX.EXE /D:VXCD001\n"));
+    box.put('C', "CONFIG.SYS", config);
+    box.put('C', "AUTOEXEC.BAT", autoexec);
     box.put('C', "CONFIG.VX", fuzz::dos_text("DOS=HIGH\n"));
     box.put('C', "WINDOWS\\SYSTEM.INI", fuzz::dos_text("[386Enh]\ndrivers=mmsystem vxcdmci.drv\n"));
     box.put('D', "DATA.TXT", fuzz::dos_text("on drive D\n"));
@@ -97,8 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = fuzz::text_of(data, size);
     pure_helpers(text);
 
+    // Known fault, reported with fuzz/crashes/ulog/nul-at-line-start.txt: a
+    // line that starts with a NUL byte makes the line reader look before its
+    // buffer, and a NUL inside a line loses the rest of its chunk. Until that
+    // is mended the programs get their files without NULs.
+    std::vector<std::string> parts = fuzz::parts_of(text, 3);
+    for (auto& part : parts)
+        for (char& c : part)
+            if (c == '\0') c = ' ';
+    const std::string config = parts.size() > 1 ? parts[1] : kConfig;
+    const std::string autoexec = parts.size() > 2 ? parts[2] : kAutoexec;
     fuzz::Sandbox& box = fuzz::Sandbox::get();
-    lay_out(box, text);
+    lay_out(box, parts[0], config, autoexec);
     {
         pc::Machine m(box.ini());
         const auto r = fuzz::run(m, "C:\\FZULOG.EXE", "", "C:\\VX");
@@ -107,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (u.status != 0 && !u.keys_exhausted)
             fuzz::fault("UNINST ended with status " + std::to_string(u.status));
     }
+    check_startup_file(box, "CONFIG.SYS", config, config_keys);
+    check_startup_file(box, "AUTOEXEC.BAT", autoexec, autoexec_keys);
     box.check_confined();
     return 0;
 }

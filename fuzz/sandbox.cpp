@@ -44,6 +44,10 @@ fs::path host_name(const fs::path& base, const std::string& name) {
     return p;
 }
 
+// The sandbox folder, once made: abort() runs no destructors, so a fault
+// removes it itself.
+fs::path made_root;
+
 // What the fuzzer itself leaves in its working folder (logs of -jobs, inputs
 // that failed) is not the programs' doing.
 bool fuzzer_file(const std::string& name) {
@@ -64,6 +68,10 @@ void register_programs() { apps::register_all(); }
 void fault(const std::string& what) {
     std::fprintf(stderr, "\n*** fuzz fault: %s\n", what.c_str());
     std::fflush(stderr);
+    if (!made_root.empty()) {
+        std::error_code ec;
+        fs::remove_all(made_root, ec);
+    }
     std::abort();
 }
 
@@ -106,6 +114,7 @@ Sandbox::Sandbox() {
     std::string tmpl = (fs::temp_directory_path() / "vx-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) fault("cannot make the sandbox folder");
     root_ = tmpl;
+    made_root = root_;
     fs::path level = root_;
     write_host(level / kMarker, kMarkerText);
     for (const char* l : kLevels) {
@@ -233,7 +242,15 @@ pc::RunResult run(pc::Machine& m, const std::string& command, const std::string&
     opt.cd = cd;
     opt.boot = boot;
     try {
-        return pc::run_headless_on(m, command, opt);
+        pc::RunResult r = pc::run_headless_on(m, command, opt);
+        // VX_FUZZ_SHOW=1 shows what each run printed, for looking into an input.
+        static const bool show = std::getenv("VX_FUZZ_SHOW") != nullptr;
+        if (show) {
+            std::fprintf(stderr, "--- %s: status %d%s\n%s", command.c_str(), r.status,
+                         r.keys_exhausted ? " (keys ran out)" : "", r.out.c_str());
+            for (const auto& row : r.screen) std::fprintf(stderr, "|%s\n", row.c_str());
+        }
+        return r;
     } catch (const std::exception& e) {
         fault("the run of '" + command + "' ended with an exception: " + e.what());
     }

@@ -1,17 +1,21 @@
 // Stand-ins of the demo PC for programs outside the kit: the CD-ROM driver of
 // the card's drive, MSCDEX.EXE and WIN.COM. The driver really looks for the
 // drive at the card's IDE ports, so a boot shows whether the enabler did its work.
+#include "apps/demo_programs.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "apps/demo_programs.h"
 #include "pc/api.h"
+#include "pc/dos/devhdr.h"
 #include "pc/dos/program.h"
 
 namespace apps {
 
 namespace {
+
+namespace rq = pc::request;
 
 // IDE task file of the secondary channel, where the enabler maps the card.
 constexpr uint16_t IDE_BASE = 0x170;
@@ -23,10 +27,6 @@ constexpr uint8_t SIGNATURE_LOW = 0x14, SIGNATURE_HIGH = 0xEB;
 constexpr uint8_t IDENTIFY_PACKET_DEVICE = 0xA1;
 constexpr int POLLS = 1000;
 
-// Request header fields.
-constexpr uint16_t RQ_COMMAND = 2, RQ_STATUS = 3, RQ_BREAK = 0x0E, RQ_TEXT = 0x12;
-constexpr uint16_t STATUS_DONE = 0x0100, STATUS_ERROR = 0x8000, ERR_GENERAL = 0x0C,
-                   ERR_UNKNOWN_COMMAND = 0x03;
 // Paragraphs the driver keeps when a drive was found.
 constexpr uint16_t RESIDENT_PARAGRAPHS = 0x80;
 
@@ -65,8 +65,8 @@ std::string find_drive() {
 
 // The text of the DEVICE= line the driver was loaded with.
 std::string device_line(uint16_t rq_seg, uint16_t rq_off) {
-    const uint16_t off = hw::peekw(rq_seg, uint16_t(rq_off + RQ_TEXT));
-    const uint16_t seg = hw::peekw(rq_seg, uint16_t(rq_off + RQ_TEXT + 2));
+    const uint16_t off = hw::peekw(rq_seg, uint16_t(rq_off + rq::arguments));
+    const uint16_t seg = hw::peekw(rq_seg, uint16_t(rq_off + rq::arguments + 2));
     std::string text;
     for (uint16_t i = 0; i < 128; ++i) {
         const char c = char(hw::peek(seg, uint16_t(off + i)));
@@ -87,19 +87,19 @@ std::string drive_name(const std::string& line) {
 }
 
 void cdrom_interrupt(pc::Program&, uint16_t image_seg) {
-    const uint16_t rq_off = hw::peekw(image_seg, 0x12);
-    const uint16_t rq_seg = hw::peekw(image_seg, 0x14);
-    uint16_t status = STATUS_DONE;
+    const uint16_t rq_off = hw::peekw(image_seg, pc::devhdr::saved_request);
+    const uint16_t rq_seg = hw::peekw(image_seg, pc::devhdr::saved_request_seg);
+    uint16_t status = rq::status_done;
     uint16_t break_paragraphs = 0;
-    if (hw::peek(rq_seg, uint16_t(rq_off + RQ_COMMAND)) != 0) {
-        status |= STATUS_ERROR | ERR_UNKNOWN_COMMAND;
+    if (hw::peek(rq_seg, uint16_t(rq_off + rq::command)) != 0) {
+        status |= rq::status_error | rq::err_unknown_command;
     } else {
         dos::printf("VANTREX ATAPI CD-ROM driver (demo)\n");
         const std::string model = find_drive();
         if (model.empty()) {
             dos::printf("VXCDROM: no ATAPI drive answers at %04Xh - driver not installed\n",
                         IDE_BASE);
-            status |= STATUS_ERROR | ERR_GENERAL;
+            status |= rq::status_error | rq::err_general;
         } else {
             dos::printf("VXCDROM: ATAPI drive found at %04Xh: %s\n", IDE_BASE, model.c_str());
             dos::printf("VXCDROM: device name %s\n",
@@ -107,9 +107,10 @@ void cdrom_interrupt(pc::Program&, uint16_t image_seg) {
             break_paragraphs = RESIDENT_PARAGRAPHS;
         }
     }
-    hw::pokew(rq_seg, uint16_t(rq_off + RQ_STATUS), status);
-    hw::pokew(rq_seg, uint16_t(rq_off + RQ_BREAK), 0);
-    hw::pokew(rq_seg, uint16_t(rq_off + RQ_BREAK + 2), uint16_t(image_seg + break_paragraphs));
+    hw::pokew(rq_seg, uint16_t(rq_off + rq::status), status);
+    hw::pokew(rq_seg, uint16_t(rq_off + rq::break_address), 0);
+    hw::pokew(rq_seg, uint16_t(rq_off + rq::break_address + 2),
+              uint16_t(image_seg + break_paragraphs));
 }
 
 int mscdex_main(pc::Program& p) {

@@ -7,8 +7,8 @@ namespace apps {
 void register_installer(ImageList* images) {
     pc::register_program("VXINST", vxinst_main);
     if (!images) return;
-    // A real-mode stub (mov ax, 4C00h; int 21h) around the tag that names the program.
-    images->push_back({"VXINST.EXE", pc::make_exe("VXINST", {0xB8, 0x00, 0x4C, 0xCD, 0x21})});
+    // A real-mode exit stub around the tag that names the program.
+    images->push_back({"VXINST.EXE", pc::make_exe("VXINST", pc::exit_stub())});
 }
 
 }  // namespace apps

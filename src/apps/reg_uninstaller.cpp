@@ -6,10 +6,9 @@ namespace apps {
 
 void register_uninstaller(ImageList* images) {
     pc::register_program("UNINST", uninst_main);
-    // The load image is a plain DOS exit (MOV AX,4C00h; INT 21h); the tag makes
-    // the loader run the registered program.
-    if (images)
-        images->push_back({"UNINST.EXE", pc::make_exe("UNINST", {0xB8, 0x00, 0x4C, 0xCD, 0x21})});
+    // The load image is a plain DOS exit; the tag makes the loader run the
+    // registered program.
+    if (images) images->push_back({"UNINST.EXE", pc::make_exe("UNINST", pc::exit_stub())});
 }
 
 }  // namespace apps

@@ -1,20 +1,17 @@
 #include "enabler/frame.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "enabler/vxpoint.h"
+#include "pc/dos/program.h"
 
 namespace vxpoint {
 
 namespace {
 
-// mov cs:[0012h], bx; mov cs:[0014h], es; retf
-const uint8_t STRATEGY_CODE[11] = {0x2E, 0x89, 0x1E, 0x12, 0x00, 0x2E,
-                                   0x8C, 0x06, 0x14, 0x00, 0xCB};
 // The interrupt routine's area; in the file it only returns far.
-const uint8_t INTERRUPT_CODE[1] = {0xCB};
-// Program entry: mov ax, 4C00h; int 21h (the logic itself is registered code).
-const uint8_t ENTRY_CODE[5] = {0xB8, 0x00, 0x4C, 0xCD, 0x21};
+constexpr uint8_t RETF = 0xCB;
 const char DEVICE_NAME[9] = "VXPCCARD";
 const char STACK_TEXT[9] = "DrvStack";
 
@@ -102,38 +99,27 @@ std::vector<uint8_t> load_image(const std::vector<uint8_t>& tag) {
     put_word(b, image::ATTRIBUTE, image::DEVICE_ATTRIBUTE);
     put_word(b, image::STRATEGY_PTR, image::STRATEGY);
     put_word(b, image::INTERRUPT_PTR, image::INTERRUPT);
-    for (int i = 0; i < 8; ++i) b[image::NAME + i] = uint8_t(DEVICE_NAME[i]);
-    for (int i = 0; i < 11; ++i) b[image::STRATEGY + i] = STRATEGY_CODE[i];
+    for (int i = 0; i < pc::devhdr::name_length; ++i) b[image::NAME + i] = uint8_t(DEVICE_NAME[i]);
+    // The strategy routine stores ES:BX at image::REQUEST, where DOS's drivers keep it.
+    static_assert(image::REQUEST == pc::devhdr::saved_request);
+    const std::vector<uint8_t> strategy = pc::strategy_routine();
+    std::copy(strategy.begin(), strategy.end(), b.begin() + image::STRATEGY);
     b[image::TAIL] = 0;
     b[image::TAIL + 1] = CR;
     for (int i = 0; i < image::STACK_TOP - image::STACK; ++i)
         b[image::STACK + i] = uint8_t(STACK_TEXT[i % 8]);
-    b[image::INTERRUPT] = INTERRUPT_CODE[0];
-    for (int i = 0; i < 5; ++i) b[image::ENTRY + i] = ENTRY_CODE[i];
+    b[image::INTERRUPT] = RETF;
+    // Program entry: it only exits (the logic itself is registered code).
+    const std::vector<uint8_t> entry = pc::exit_stub();
+    std::copy(entry.begin(), entry.end(), b.begin() + image::ENTRY);
     b[image::DRIVER_FLAG] = 0;
     b.insert(b.end(), tag.begin(), tag.end());
     return b;
 }
 
 std::vector<uint8_t> exe_file(const std::vector<uint8_t>& load) {
-    constexpr size_t HEADER = 0x20, PAGE = 512;
-    std::vector<uint8_t> exe(HEADER, 0);
-    exe[0] = 'M';
-    exe[1] = 'Z';
-    const size_t total = HEADER + load.size();
-    put_word(exe, 0x02, uint16_t(total % PAGE));               // bytes in the last page
-    put_word(exe, 0x04, uint16_t((total + PAGE - 1) / PAGE));  // pages
-    put_word(exe, 0x06, 0);                                    // relocations
-    put_word(exe, 0x08, uint16_t(HEADER / 16));                // header paragraphs
-    put_word(exe, 0x0A, 0x0000);                               // minimum extra paragraphs
-    put_word(exe, 0x0C, 0xFFFF);                               // maximum extra paragraphs
-    put_word(exe, 0x0E, 0x0000);                               // SS
-    put_word(exe, 0x10, 0x0000);                               // SP
-    put_word(exe, 0x14, image::ENTRY);                         // IP
-    put_word(exe, 0x16, 0x0000);                               // CS
-    put_word(exe, 0x18, 0x1C);                                 // relocation table
-    exe.insert(exe.end(), load.begin(), load.end());
-    return exe;
+    // The tag lies inside the load image, so nothing trails it.
+    return pc::make_exe_around(load, image::ENTRY);
 }
 
 void driver_interrupt(Platform& io, const Build& build, uint16_t seg) {

@@ -9,17 +9,18 @@
 
 #include "enabler/platform.h"
 #include "enabler/run.h"
+#include "pc/dos/devhdr.h"
 
 namespace vxpoint {
 
-// Offsets in the load image.
+// Offsets in the load image: the device header, then the frame's own areas.
 namespace image {
-constexpr uint16_t NEXT_DRIVER = 0x0000;
-constexpr uint16_t ATTRIBUTE = 0x0004;
-constexpr uint16_t STRATEGY_PTR = 0x0006;
-constexpr uint16_t INTERRUPT_PTR = 0x0008;
-constexpr uint16_t NAME = 0x000A;
-constexpr uint16_t REQUEST = 0x0012;  // request header pointer (offset, segment)
+constexpr uint16_t NEXT_DRIVER = pc::devhdr::next;
+constexpr uint16_t ATTRIBUTE = pc::devhdr::attribute;
+constexpr uint16_t STRATEGY_PTR = pc::devhdr::strategy;
+constexpr uint16_t INTERRUPT_PTR = pc::devhdr::interrupt;
+constexpr uint16_t NAME = pc::devhdr::name;
+constexpr uint16_t REQUEST = pc::devhdr::saved_request;  // request header pointer (offset, segment)
 constexpr uint16_t CALLER_SS = 0x0016;
 constexpr uint16_t CALLER_SP = 0x0018;
 constexpr uint16_t STRATEGY = 0x001A;
@@ -36,12 +37,12 @@ constexpr uint16_t DEVICE_ATTRIBUTE = 0xC800;  // character device, IOCTL, open/
 
 // Fields of DOS's request header.
 namespace request {
-constexpr uint16_t COMMAND = 0x02;
-constexpr uint16_t STATUS = 0x03;
-constexpr uint16_t BREAK = 0x0E;
-constexpr uint16_t ARGS = 0x12;  // INIT: the text after "DEVICE="
-constexpr uint16_t DONE = 0x0100;
-constexpr uint16_t UNKNOWN_COMMAND = 0x8003;
+constexpr uint16_t COMMAND = pc::request::command;
+constexpr uint16_t STATUS = pc::request::status;
+constexpr uint16_t BREAK = pc::request::break_address;
+constexpr uint16_t ARGS = pc::request::arguments;  // INIT: the text after "DEVICE="
+constexpr uint16_t DONE = pc::request::status_done;
+constexpr uint16_t UNKNOWN_COMMAND = pc::request::status_error | pc::request::err_unknown_command;
 }  // namespace request
 
 // The load image with the program's tag bytes placed at image::TAG.

@@ -47,11 +47,6 @@ void remove_line_feeds(char* line) {
     *out = '\0';
 }
 
-void write_at(int x, int y, const char* text) {
-    con::go_to(x, y);
-    con::print("%s", text);
-}
-
 void copy_driver(const char* driver) {
     const char* dir = inst().show_installpath();
     const std::string command =
@@ -78,15 +73,6 @@ int board_choice(char (*entries)[80]) {
     for (int i = 0; i < CHOICES; ++i)
         if (marks.v[i] == 1) return i;
     return 2;  // the list does not end without a choice
-}
-
-[[noreturn]] void end_installer() {
-    con::text_background(0);
-    con::text_colour(7);
-    con::clear_screen();
-    speicherfrei();
-    dos::fcloseall();
-    dos::exit(0);
 }
 
 }  // namespace
@@ -142,8 +128,8 @@ int cdbord() {
 }
 
 void cdboardtest() {
-    unsigned char* copy_a = videomemory(1, nullptr);
-    unsigned char* copy_b = videomemory(1, nullptr);
+    ScreenSave copy_a;
+    ScreenSave copy_b;
     endheaderf(1, 25);
     for (;;) {
         get_board_info();
@@ -159,17 +145,13 @@ void cdboardtest() {
         }
         board_notice();
         const int choice = board_choice(entries);
-        if (choice == 0) {
-            delete[] copy_a;
-            delete[] copy_b;
-            end_installer();
-        }
+        if (choice == 0) abbruch_ende();
         if (choice == 1) {
             copy_driver("kboard.sys");
             break;
         }
         // Search again; the screen stays as it is.
     }
-    videomemory(2, copy_a);
-    videomemory(2, copy_b);
+    copy_a.restore();
+    copy_b.restore();
 }

@@ -3,6 +3,7 @@
 #include "installer/ende.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "installer/globals.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr size_t BEFEHL = 132;   // command buffer, terminator included
 constexpr int KOMPONENTEN = 20;  // digits passed to the program
-
-std::string ohne_zeilenende(const char* s) {
-    std::string t(s);
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    return t;
-}
 
 // "#" stands for the installation directory, "*" for the drive identification;
 // what follows either is dropped.
@@ -96,7 +91,7 @@ int installation_ende(int sprache) {
     install().header(printvor("ien01"));
     int taste = 0;
     do {
-        unsigned char* bild = nullptr;
+        std::optional<ScreenSave> bild;
         {
             c_window w;
             w.win_make(15, 6, 65, 20, printvor("ien02"));
@@ -108,10 +103,10 @@ int installation_ende(int sprache) {
             w.win_print("");
             w.win_print(printvor("ien13"));
             taste = con::get_key();
-            bild = videomemory(1, nullptr);
+            bild.emplace();
             if (taste == 0 && con::get_key() == 0x3B) hilfe(sprache, "$$$1111", "$$$2222");
         }
-        videomemory(2, bild);
+        bild->restore();
     } while (taste != 13);
     return 0;
 }

@@ -55,6 +55,9 @@ InstallerRun::InstallerRun() : outer_(objects) {
 
 InstallerRun::~InstallerRun() {
     members_.reset();
+    // Nothing of the run outlives it. A run started by another one leaves the
+    // catalogue to the outer run, which still shows its texts.
+    if (outer_ == nullptr) speicherfrei();
     preload = outer_nala_;
     set_error_desktop(outer_ ? outer_->install : nullptr);
     set_installer_objects(outer_);

@@ -10,6 +10,7 @@
 #include "installer/globals.h"
 #include "installer/script.h"
 #include "pc/api.h"
+#include "startup/uninstlog.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
 #include "tui/hilfe1.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int ALL_ATTRIBUTES =
-    dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_LABEL | dos::FA_DIREC | dos::FA_ARCH;
 constexpr const char* DEFAULT_PATH = "C:\\VX";
 constexpr int PATH_INPUT_ROW = 7;
 constexpr int PATH_INPUT_MAX = 39;
@@ -30,13 +29,6 @@ template <size_t N>
 void copy_into(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text ? text : "");
 }
-
-void write_at(int x, int y, const char* text) {
-    con::go_to(x, y);
-    con::put_string(text);
-}
-
-bool is_extended(uint16_t key) { return (key & 0xFF) == 0 || (key & 0xFF) == 0xE0; }
 
 // A drive and its current directory, to come back to after a step has moved on.
 struct Place {
@@ -54,16 +46,6 @@ void go_back_to(const Place& p) {
     dos::setdisk(p.drive);
     dos::chdir("\\");
     if (p.dir[0]) dos::chdir(p.dir);
-}
-
-// The user cancelled: end on a cleared grey screen.
-[[noreturn]] void end_cancelled(bool close_streams) {
-    con::text_background(0);
-    con::text_colour(7);
-    con::clear_screen();
-    speicherfrei();
-    if (close_streams) dos::fcloseall();
-    dos::exit(0);
 }
 
 int drive_of(const char* path) { return std::toupper(static_cast<unsigned char>(path[0])) - 'A'; }
@@ -108,12 +90,13 @@ int input_column(int sprache) {
 // free-space check. It stops at a level that cannot be made or entered, so that
 // nothing is ever built below a failed level or on another drive.
 void create_levels(c_install& ci, const char* path, const Place& start) {
-    char rest[131];
+    char rest[131] = {};
     copy_into(rest, path);
     for (char* name = rest; name;) {
         char* end = std::strchr(name, '\\');
         if (end) *end = '\0';
-        if (name[1] == ':') {
+        // The name after a root's backslash is empty: nothing of it is read.
+        if (*name && name[1] == ':') {
             int drive = drive_of(name);
             dos::setdisk(drive);
             if (dos::getdisk() != drive) return;  // no such drive: the check refuses the path
@@ -132,7 +115,7 @@ void refuse_path(char modus) {
     for (const char* id : {"get05", "get06", "get07", "get08"}) w.win_print(printvor(id));
     con::cursor(con::Cursor::off);
     con::bios_key_wait();
-    if (modus == '1') end_cancelled(true);
+    if (modus == '1') abbruch_ende();
 }
 
 // For a script that is started by another program: what the user chose and where
@@ -222,16 +205,16 @@ void c_install::show_copyright(int sprache, char modus) {
     }
     for (;;) {
         uint16_t key = con::bios_key_wait();
-        unsigned char* screen = videomemory(1, nullptr);
+        ScreenSave screen;
         if (is_extended(key) && (key >> 8) == 0x3B) hilfe(sprache, "$$$1", "$$$1");
-        videomemory(2, screen);
+        screen.restore();
         if (!is_extended(key) && (key & 0xFF) == 13) return;
     }
 }
 
 void c_install::fexists(const char* name) {
     dos::ffblk found;
-    if (dos::findfirst(name, &found, ALL_ATTRIBUTES) == 0) return;
+    if (dos::findfirst(name, &found, DATEI_ATTRIBUTE) == 0) return;
     c_window w;
     w.win_make(10, 10, 70, 18, printvor("ins16"));
     w.win_print(printvor("ins17"));
@@ -299,7 +282,7 @@ int c_install::get_path(int sprache, int16_t* flags, char modus) {
         w.win_clear();
         w.win_print(pfad_);
         const char* answer = jn_abfrage(printvor("get02"), sprache, modus);
-        if (*answer == 'B') end_cancelled(false);
+        if (*answer == 'B') abbruch_ende(false);
         if (*answer == 'E') return 1;
         if (*answer == 'N') {
             w.win_clear();
@@ -318,10 +301,7 @@ int c_install::get_path(int sprache, int16_t* flags, char modus) {
     go_back_to(start);
 
     // The uninstall log starts afresh with the accepted directory.
-    char log_path[160];
-    const bool root = pfad_[std::strlen(pfad_) - 1] == '\\';
-    std::snprintf(log_path, sizeof log_path, "%s%suninst.txt", pfad_, root ? "" : "\\");
-    dos::FILE* log = dos::fopen(log_path, "w");
+    dos::FILE* log = dos::fopen(log_pfad().c_str(), "w");
     datei_fehler(log, printvor("feh01"));
     write_choice_file(sprache, flags, start);
     const bool written = dos::fprintf(log, "[DIRECTORY]\n%s\n", pfad_) >= 0;

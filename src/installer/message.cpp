@@ -10,32 +10,22 @@
 #include "installer/globals.h"
 #include "installer/install.h"
 #include "installer/script.h"
+#include "startup/uninstlog.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
+#include "tui/input.h"
 #include "tui/sprach.h"
 
 namespace {
 
-constexpr int BEFEHL = 132;  // command buffer, terminator included
-constexpr int ALLE_ATTRIBUTE = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
+constexpr int BEFEHL = 132;     // command buffer, terminator included
 constexpr int NAMENSFELD = 16;  // the file-name field of the mask
-
-std::string ohne_zeilenende(const char* s) {
-    std::string t(s);
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    return t;
-}
 
 bool nur_ziffern(const std::string& s) {
     if (s.empty()) return false;
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
-}
-
-bool vorhanden(const std::string& pfad) {
-    dos::ffblk b;
-    return dos::findfirst(pfad.c_str(), &b, ALLE_ATTRIBUTE) == 0;
 }
 
 // Component digit c of a [FILES] prefix: 0 always, else the selection flag.
@@ -69,10 +59,6 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
     return gleich;
 }
 
-void taste_ganz() {
-    if (con::get_key() == 0) con::get_key();
-}
-
 // The file did not arrive: the user must know, and the installation must not
 // go on to report success. The box leaves the bar and the counter in sight.
 [[noreturn]] void kopierfehler(const char* name, const char* grund_id) {
@@ -85,14 +71,6 @@ void taste_ganz() {
     w.win_print(printvor(grund_id));
     taste_ganz();
     dos::exit(1);
-}
-
-void log_anhaengen(const std::string& text) {
-    std::string name = pfad_verbinden(inst().show_installpath(), "uninst.txt");
-    dos::FILE* log = dos::fopen(name.c_str(), "a");
-    datei_fehler(log, printvor("feh01"));
-    dos::fputs(text.c_str(), log);
-    dos::fclose(log);
 }
 
 struct Fortschritt {
@@ -126,8 +104,7 @@ void fortschritt_zeigen(const Fortschritt& p, const std::string& name) {
 
 void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache, char modus) {
     // The log may not be openable on this disk's drive; find out before copying.
-    std::string logname = pfad_verbinden(inst().show_installpath(), "uninst.txt");
-    dos::FILE* log = dos::fopen(logname.c_str(), "a");
+    dos::FILE* log = dos::fopen(log_pfad().c_str(), "a");
     datei_fehler(log, printvor("feh01"));
     dos::fclose(log);
     inst().fexists(e.name.c_str());
@@ -190,7 +167,7 @@ dos::FILE* diskette_holen(dos::FILE* skript, int diskette) {
 void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bool fragen,
                     int sprache, char modus) {
     std::string zieldatei = pfad_verbinden(ziel, name);
-    if (vorhanden(zieldatei) && fragen) {
+    if (datei_vorhanden(zieldatei) && fragen) {
         char titel[136];
         std::snprintf(titel, sizeof titel, "%s", name);
         std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);
@@ -274,7 +251,7 @@ int file_copy(int16_t* flags, int sprache, char modus) {
 void diskettenwechsel(int n) {
     char marke[24];
     std::snprintf(marke, sizeof marke, "DISK%d.IDN", n);
-    while (!vorhanden(marke)) {
+    while (!datei_vorhanden(marke)) {
         c_window w;
         w.win_make(10, 10, 70, 13, printvor("mes03"));
         std::string zeile = printvor("mes01");

@@ -3,10 +3,27 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "tui/sprach.h"
+
+std::string ohne_zeilenende(const std::string& zeile) {
+    std::string t = zeile;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    return t;
+}
+
+std::string gross(std::string text) {
+    for (auto& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool datei_vorhanden(const std::string& pfad) {
+    dos::ffblk b;
+    return dos::findfirst(pfad.c_str(), &b, DATEI_ATTRIBUTE) == 0;
+}
 
 dos::FILE* script_open() {
     dos::FILE* f = dos::fopen("vxinst.ini", "rt");

@@ -2,9 +2,22 @@
 // compared with their line end, exact case (except [FEATURES]).
 #pragma once
 
+#include <string>
+
 #include "pc/api.h"
 
 constexpr int SCRIPT_LINE = 130;  // buffer size; one read takes at most 129 characters
+
+// The attributes a distribution file may carry when it is looked for: files only,
+// since a directory of the file's name is not the file.
+constexpr int DATEI_ATTRIBUTE = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
+// True when a file (not a directory) matches the name or pattern.
+bool datei_vorhanden(const std::string& pfad);
+
+// The line without its line end (every "\n" and "\r" at its end).
+std::string ohne_zeilenende(const std::string& zeile);
+// The text in upper case.
+std::string gross(std::string text);
 
 // Opens "vxinst.ini" in the current directory; on failure the file-error exit
 // with "feh01".

@@ -28,11 +28,6 @@ namespace {
 constexpr uint16_t MONO_SEGMENT = 0xB000;
 constexpr int COMPONENTS = 22;
 
-void write_at(int x, int y, const char* text) {
-    con::go_to(x, y);
-    con::put_string(text);
-}
-
 // The installer may have been started from a drive other than the current one;
 // its files are looked for on the program's drive. DOS hands over the program's
 // path in upper case, so the letter is taken in either case.
@@ -98,12 +93,7 @@ void alleinstarten(const char* argument) {
     con::text_colour(15);
     write_at(8, 16, printvor("ins20"));
     con::bios_key_wait();
-    con::text_background(0);
-    con::text_colour(7);
-    con::clear_screen();
-    speicherfrei();
-    dos::fcloseall();
-    dos::exit(0);
+    abbruch_ende();
 }
 
 int vxinst_main(pc::Program& p) {

@@ -21,32 +21,7 @@
 
 namespace {
 
-constexpr int ALLE_ATTRIBUTE = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
 constexpr int ENTER = 13, ESC = 27;
-
-std::string ohne_zeilenende(const char* s) {
-    std::string t(s);
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    return t;
-}
-
-bool gleich_ohne_fall(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool vorhanden(const std::string& pfad) {
-    dos::ffblk b;
-    return dos::findfirst(pfad.c_str(), &b, ALLE_ATTRIBUTE) == 0;
-}
-
-void taste_ganz() {
-    if (con::get_key() == 0) con::get_key();
-}
 
 // The directories of a PATH-like string: the text after its first '=', split
 // at ';' (empty pieces name no directory).
@@ -81,14 +56,7 @@ void warnung_zeigen() {
     for (;;) {
         int c = con::bios_key_wait() & 0xFF;
         if (c == ENTER) return;
-        if (c == ESC) {
-            con::text_background(0);
-            con::text_colour(7);
-            con::clear_screen();
-            speicherfrei();
-            dos::fcloseall();
-            dos::exit(0);
-        }
+        if (c == ESC) abbruch_ende();
     }
 }
 
@@ -165,10 +133,11 @@ int suchepfad(char** env) {
         std::vector<std::string> dirs = pfadliste(*e);
         for (size_t i = 0; i < dirs.size(); ++i) {
             const std::string& d = dirs[i];
-            if (!vorhanden(pfad_verbinden(d.c_str(), "win.com"))) continue;
+            if (!datei_vorhanden(pfad_verbinden(d.c_str(), "win.com"))) continue;
             if (i + 1 == dirs.size()) return 1;
             std::string command = pfad_verbinden(d.c_str(), "COMMAND");
-            if (vorhanden(command + "\\*.*") && vergleiche(command.c_str(), env) == 1) return 1;
+            if (datei_vorhanden(command + "\\*.*") && vergleiche(command.c_str(), env) == 1)
+                return 1;
         }
     }
     return 0;
@@ -255,7 +224,7 @@ int get_winpath(int sprache, char modus) {
             w.win_print(printvor("gwi01"));
             copy_path(puffer, sizeof puffer, input(32, 7, 39));
         }
-        if (vorhanden(pfad_verbinden(puffer, "WIN.COM"))) break;
+        if (datei_vorhanden(pfad_verbinden(puffer, "WIN.COM"))) break;
         c_window fehler;
         fehler.win_make(2, 12, 79, 14, printvor("get04"));
         con::cursor(con::Cursor::off);

@@ -12,32 +12,13 @@
 #include "installer/script.h"
 #include "pc/api.h"
 #include "selection/liste.h"
+#include "startup/lines.h"
+#include "startup/uninstlog.h"
 #include "tui/extio.h"
 #include "tui/maskeh.h"
 #include "tui/sprach.h"
 
 namespace {
-
-Marks keine_auswahl() {
-    Marks m;
-    for (auto& v : m.v) v = -1;
-    return m;
-}
-
-std::string ohne_zeilenende(const char* s) {
-    std::string t(s);
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    return t;
-}
-
-bool gleich_ohne_fall(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Lines up to [LOAD] (or the end of the script), at most a full list.
 int komponenten_zaehlen(dos::FILE* f) {
@@ -84,7 +65,7 @@ Marks auswaehlen(const char* praefix) {
     int n = script_find(f, "[FEATURES]", true) ? komponenten_zaehlen(f) : 0;
     dos::fclose(f);
     // "[FEATURES]" right before "[LOAD]" offers nothing: no list to wait on.
-    if (n == 0) return keine_auswahl();
+    if (n == 0) return ohne_auswahl();
     hinter_maske();
     char eintraege[LISTE_MAX][80];
     for (int k = 1; k <= n; ++k) {
@@ -99,30 +80,13 @@ Marks auswaehlen(const char* praefix) {
 }
 
 Marks features() {
-    if (antraege_leer_jn() == 0) return keine_auswahl();
+    if (antraege_leer_jn() == 0) return ohne_auswahl();
     return auswaehlen("fea0");
 }
 
 namespace {
 
 constexpr const char* ARBEITSDATEI = "C:\\mirt.$$$";
-
-std::string gross(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// A whole line of a target file, its line end kept; long lines are not split,
-// so the word never lands in the middle of one.
-bool ganze_zeile(dos::FILE* f, std::string& zeile) {
-    zeile.clear();
-    char buf[SCRIPT_LINE];
-    while (dos::fgets(buf, SCRIPT_LINE, f) != nullptr) {
-        zeile += buf;
-        if (!zeile.empty() && zeile.back() == '\n') return true;
-    }
-    return !zeile.empty();
-}
 
 struct OptionsZeile {
     std::string datei, schluessel, wort;
@@ -144,7 +108,7 @@ bool teilen(const char* zeile, OptionsZeile& o) {
            o.wort.find(' ') == std::string::npos;
 }
 
-void wort_anhaengen(const char* skriptzeile, dos::FILE* log) {
+void wort_anhaengen(const char* skriptzeile) {
     OptionsZeile o;
     if (!teilen(skriptzeile, o)) return;
     std::string pfad = "C:\\" + o.datei;
@@ -155,12 +119,13 @@ void wort_anhaengen(const char* skriptzeile, dos::FILE* log) {
     datei_fehler(ein, printvor("feh06"));
     dos::FILE* arbeit = dos::fopen(ARBEITSDATEI, "w");
     datei_fehler(arbeit, printvor("feh06"));
-    std::string zeile;
-    while (ganze_zeile(ein, zeile)) {
+    std::string zeile, eintraege;
+    // Whole lines: a long line is not split, so the word never lands inside one.
+    while (startup::read_line(ein, zeile)) {
         std::string g = gross(zeile);
         if (g.find(key) != std::string::npos && g.find(wort) == std::string::npos) {
             dos::fputs((ohne_zeilenende(zeile.c_str()) + " " + o.wort + "\n").c_str(), arbeit);
-            dos::fputs(eintrag.c_str(), log);
+            eintraege += eintrag;
         } else {
             dos::fputs(zeile.c_str(), arbeit);
         }
@@ -168,12 +133,15 @@ void wort_anhaengen(const char* skriptzeile, dos::FILE* log) {
     dos::fclose(ein);
     // A work file that could not be written whole must not replace the file.
     if (dos::fclose(arbeit) != 0) datei_fehler(nullptr, printvor("feh06"));
+    // The entries are on disk before the file changes: a word the log does not
+    // know would stay behind after the uninstallation.
+    if (!eintraege.empty()) log_anhaengen(eintraege);
 
     dos::FILE* aus = dos::fopen(pfad.c_str(), "w");
     datei_fehler(aus, printvor("feh08"));
     arbeit = dos::fopen(ARBEITSDATEI, "r");
     datei_fehler(arbeit, printvor("feh08"));
-    while (ganze_zeile(arbeit, zeile)) dos::fputs(zeile.c_str(), aus);
+    while (startup::read_line(arbeit, zeile)) dos::fputs(zeile.c_str(), aus);
     dos::fclose(arbeit);
     if (dos::fclose(aus) != 0) datei_fehler(nullptr, printvor("feh08"));
 }
@@ -189,15 +157,14 @@ int option() {
         dos::fclose(skript);
         return 0;
     }
-    std::string logname = std::string(inst().show_installpath()) + "\\uninst.txt";
-    dos::FILE* log = dos::fopen(logname.c_str(), "a");
-    datei_fehler(log, printvor("feh01"));
-    dos::fputs("[OPTION]\n", log);
+    // The work file only holds a copy; it goes however the step ends.
+    struct Arbeitsdatei {
+        ~Arbeitsdatei() { dos::remove(ARBEITSDATEI); }
+    } aufraeumen;
+    log_anhaengen("[OPTION]\n");
     do {
-        wort_anhaengen(zeile, log);
+        wort_anhaengen(zeile);
     } while (script_gets(zeile, skript) != nullptr && std::strstr(zeile, "[DISKFREE]") == nullptr);
-    dos::fclose(log);
-    dos::remove(ARBEITSDATEI);
     dos::fclose(skript);
     return 0;
 }

@@ -9,6 +9,7 @@
 struct Marks {
     int16_t v[22];
 };
+Marks ohne_auswahl();  // nothing marked
 
 // mode 1: options from the script's first [FEATURES] line; otherwise single
 // choice with a required selection. Entries are 80-byte slots.

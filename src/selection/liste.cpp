@@ -79,13 +79,6 @@ bool eine_markiert(const Liste& l) {
     return false;
 }
 
-bool gleich_ohne_fall(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return true;
-}
-
 // The first line after [FEATURES]: name|OK|ONE. A line without '|' leaves
 // both options set.
 Optionen optionen_lesen() {
@@ -96,8 +89,7 @@ Optionen optionen_lesen() {
     bool da = script_find(f, "[FEATURES]", true) && script_line(f, buf);
     dos::fclose(f);
     if (!da) return o;
-    std::string zeile_(buf);
-    while (!zeile_.empty() && (zeile_.back() == '\n' || zeile_.back() == '\r')) zeile_.pop_back();
+    const std::string zeile_ = ohne_zeilenende(buf);
     size_t a = zeile_.find('|');
     if (a == std::string::npos) return o;
     size_t b = zeile_.find('|', a + 1);
@@ -109,10 +101,10 @@ Optionen optionen_lesen() {
 }
 
 void fehlende_auswahl() {
-    unsigned char* bild = videomemory(1, nullptr);
+    ScreenSave bild;
     auswahl_meldung();
     con::bios_key_wait();
-    videomemory(2, bild);
+    bild.restore();
 }
 
 void taste_behandeln(Liste& l, int taste, const char* praefix) {
@@ -170,12 +162,6 @@ void taste_behandeln(Liste& l, int taste, const char* praefix) {
     }
 }
 
-Marks ohne_auswahl() {
-    Marks m;
-    for (auto& v : m.v) v = -1;
-    return m;
-}
-
 Marks beenden(const Liste& l) {
     con::text_background(3);
     con::text_colour(0);
@@ -183,6 +169,12 @@ Marks beenden(const Liste& l) {
 }
 
 }  // namespace
+
+Marks ohne_auswahl() {
+    Marks m;
+    for (auto& v : m.v) v = -1;
+    return m;
+}
 
 std::string nicht_markiert(const char* text) { return std::string("   ") + text; }
 
@@ -237,7 +229,7 @@ int gettasteok() {
 
 void hilfetext(int eintrag, const char* praefix) {
     for (int k = 1; k <= 2; ++k) {
-        char id[32];
+        char id[48];  // the prefix and two numbers of any size
         std::snprintf(id, sizeof id, "%.20s%d%d", praefix ? praefix : "", eintrag + 1, k);
         std::string text = std::string(printvor(id)).substr(0, HILFE_BREITE);
         zeige(text.c_str(), 5, HILFE_ZEILE + k, 14, CBLUE);

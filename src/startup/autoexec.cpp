@@ -5,6 +5,7 @@
 
 #include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/script.h"
 #include "pc/api.h"
 #include "startup/editor.h"
 #include "startup/mscdex.h"
@@ -28,11 +29,6 @@ bool vorbereiten(int unten, bool immer_eine, std::vector<std::string>& zeilen) {
     if (!abschnitt("[AUTOEXEC]", "[WINDOWS]\n", zeilen)) return false;
     log_kopf("[AUTOEXEC]");
     return true;
-}
-
-std::string gross(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool nennt_mscdex(const std::string& text) {
@@ -71,50 +67,15 @@ bool mscdex_mischen(Lines& zeilen) {
 std::string kommentar(size_t max) { return std::string(cfg_bef3).substr(0, max); }
 
 void passen(int16_t* flags, char** env, const std::vector<std::string>& zeilen) {
-    for (const auto& zeile : zeilen) {
-        const Skriptzeile z = zerlegen(zeile);
-        if (!z.eintrag) continue;
-        for (int n : auswahl_trennen(z.praefix)) {
-            if (!gewaehlt(n, flags)) continue;
-            arbeitskopie(AUTOEXEC_BAT);
-            const Platz platz = platz_wort(inidateilesen1(0, zeile, env));
-            if (platz == Platz::other) {
-                dos::remove(boot(AUTOEXEC_BAT.arbeit).c_str());
-                continue;
-            }
-            alte_loeschen1();
-            int nr = 0;
-            if (platz == Platz::before || platz == Platz::after) {
-                nr = suche_in_autoexec(anker(z.platz));
-            }
-            switch (platz) {
-                case Platz::before:
-                    zeile_einfuegen1(nr ? nr : OBEN);
-                    break;
-                case Platz::after:
-                    zeile_einfuegen1(nr ? nr + 1 : ENDE);
-                    break;
-                case Platz::first:
-                    zeile_einfuegen1(OBEN);
-                    break;
-                default:
-                    zeile_einfuegen1(ENDE);
-                    break;
-            }
-        }
-    }
+    const Bearbeitung b{AUTOEXEC_BAT,
+                        [env](const std::string& z) { return inidateilesen1(0, z, env); },
+                        alte_loeschen1, suche_in_autoexec, zeile_einfuegen1};
+    platzieren(b, zeilen, flags);
 }
 
 }  // namespace
 
-std::vector<int> auswahl_trennen(const std::string& praefix) {
-    std::vector<int> zahlen;
-    for (char c : praefix) {
-        const char eins[2] = {c, '\0'};
-        zahlen.push_back(std::atoi(eins));
-    }
-    return zahlen;
-}
+std::vector<int> auswahl_trennen(const std::string& praefix) { return komponenten(praefix); }
 
 std::string autoexec_text(const std::string& zeile, char** env, bool zeigen) {
     const Skriptzeile z = zerlegen(zeile);

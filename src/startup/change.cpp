@@ -8,6 +8,7 @@
 
 #include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/script.h"
 #include "pc/api.h"
 #include "startup/autoexec.h"
 #include "startup/config.h"
@@ -39,20 +40,14 @@ bool irgendeine(int16_t* flags, const char* kopf, const char* ende) {
     return false;
 }
 
-bool vorhanden(const std::string& pfad) {
-    dos::ffblk blk;
-    const int alle = dos::FA_RDONLY | dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_ARCH;
-    return dos::findfirst(pfad.c_str(), &blk, alle) == 0;
-}
-
 void erzeugen(const char* name) {
     if (write_lines(boot(name), {"           "}) != Written::ok) startup_fehler("feh08");
 }
 
 void anwenden(int16_t* flags, char** env) {
     get_bootdrive();
-    if (!vorhanden(boot(CONFIG_SYS.datei))) config_erzuger();
-    if (!vorhanden(boot(AUTOEXEC_BAT.datei))) autoexec_erzuger();
+    if (!datei_vorhanden(boot(CONFIG_SYS.datei))) config_erzuger();
+    if (!datei_vorhanden(boot(AUTOEXEC_BAT.datei))) autoexec_erzuger();
     if (menu_in_con_suchen() == 1) {
         chg_config(flags);
         chg_autoexec(flags, env);
@@ -100,7 +95,7 @@ int chg_startup(int16_t* flags) {
 
 int chg_cfg(int16_t* flags, int sprache, char** env, char modus) {
     mscdex_datum_neu();
-    unsigned char* bild = videomemory(1, nullptr);
+    ScreenSave bild;
     install().header(printvor("cfg02"));
     {
         c_window fenster;
@@ -135,6 +130,6 @@ int chg_cfg(int16_t* flags, int sprache, char** env, char modus) {
             }
         }
     }
-    videomemory(2, bild);
+    bild.restore();
     return 0;
 }

@@ -69,38 +69,9 @@ void zeile_einfuegen_menu(bool erster) {
 int chg_config(int16_t* flags) {
     std::vector<std::string> zeilen;
     if (!vorbereiten(20, zeilen)) return 0;
-    for (const auto& zeile : zeilen) {
-        const Skriptzeile z = zerlegen(zeile);
-        if (!z.eintrag) continue;
-        for (int n : auswahl_trennen1(z.praefix)) {
-            if (!gewaehlt(n, flags)) continue;
-            arbeitskopie(CONFIG_SYS);
-            const Platz platz = platz_wort(inidateilesen2(0, zeile));
-            if (platz == Platz::other) {
-                dos::remove(boot(CONFIG_SYS.arbeit).c_str());
-                continue;
-            }
-            alte_loeschen();
-            int nr = 0;
-            if (platz == Platz::before || platz == Platz::after) {
-                nr = suche_in_config(anker(z.platz));
-            }
-            switch (platz) {
-                case Platz::before:
-                    zeile_einfuegen(nr ? nr : OBEN);
-                    break;
-                case Platz::after:
-                    zeile_einfuegen(nr ? nr + 1 : ENDE);
-                    break;
-                case Platz::first:
-                    zeile_einfuegen(OBEN);
-                    break;
-                default:
-                    zeile_einfuegen(ENDE);
-                    break;
-            }
-        }
-    }
+    const Bearbeitung b{CONFIG_SYS, [](const std::string& z) { return inidateilesen2(0, z); },
+                        alte_loeschen, suche_in_config, zeile_einfuegen};
+    platzieren(b, zeilen, flags);
     return 0;
 }
 

@@ -110,4 +110,38 @@ void neu_schreiben(const Startdatei& s, const Lines& neu, const char* schluessel
     dos::remove(boot(s.arbeit).c_str());
 }
 
+int einfuege_stelle(Platz platz, int nr) {
+    switch (platz) {
+        case Platz::before:
+            return nr ? nr : OBEN;
+        case Platz::after:
+            return nr ? nr + 1 : ENDE;
+        case Platz::first:
+            return OBEN;
+        default:
+            return ENDE;
+    }
+}
+
+void platzieren(const Bearbeitung& b, const std::vector<std::string>& zeilen,
+                const int16_t* flags) {
+    for (const auto& zeile : zeilen) {
+        const Skriptzeile z = zerlegen(zeile);
+        if (!z.eintrag) continue;
+        for (int n : komponenten(z.praefix)) {
+            if (!gewaehlt(n, flags)) continue;
+            arbeitskopie(b.datei);
+            const Platz platz = platz_wort(b.lesen(zeile));
+            if (platz == Platz::other) {
+                dos::remove(boot(b.datei.arbeit).c_str());
+                continue;
+            }
+            b.alte_loeschen();
+            int nr = 0;
+            if (platz == Platz::before || platz == Platz::after) nr = b.suchen(anker(z.platz));
+            b.einfuegen(einfuege_stelle(platz, nr));
+        }
+    }
+}
+
 }  // namespace startup

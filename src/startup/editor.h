@@ -7,9 +7,13 @@
 // failure ends the installer with a message that names the file.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "startup/lines.h"
+#include "startup/skriptzeile.h"
 
 namespace startup {
 
@@ -56,6 +60,24 @@ Lines einfuegen(const Lines& arbeit, int pos, const Lines& neu);
 
 // The lines of the work copy.
 Lines arbeit_lesen(const Startdatei& s);
+
+// What the placement pass needs of one start-up file's editing.
+struct Bearbeitung {
+    const Startdatei& datei;
+    // Takes the script line into cfg_bef1..3 (shown in the window); its placement field.
+    std::function<std::string(const std::string& zeile)> lesen;
+    std::function<void()> alte_loeschen;                  // earlier copies out of the work copy
+    std::function<int(const std::string& anker)> suchen;  // line of the anchor, 0 if none
+    std::function<void(int pos)> einfuegen;               // OBEN, ENDE or before line pos
+};
+
+// The position for an entry placed by `platz`; `nr` the anchor's line (0: none).
+int einfuege_stelle(Platz platz, int nr);
+
+// Every entry of the section once per selected component of its prefix: the work
+// copy, earlier copies out, the entry at its place. An unknown placement changes
+// nothing (its work copy is removed).
+void platzieren(const Bearbeitung& b, const std::vector<std::string>& zeilen, const int16_t* flags);
 
 // Records the key in the uninstall log (null: nothing), then replaces the
 // start-up file with `neu` and deletes the work files.

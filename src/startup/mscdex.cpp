@@ -4,16 +4,12 @@
 
 #include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/script.h"
 #include "pc/api.h"
 
 namespace {
 
 uint16_t neuestes = 0;  // DOS date of the newest MSCDEX.EXE found in this run
-
-std::string gross(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // A normal file (hidden and system files are not found); date 0 when missing.
 bool datum(const std::string& verzeichnis, uint16_t& d) {

@@ -10,6 +10,7 @@
 #include "startup/skriptzeile.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
+#include "tui/input.h"
 #include "tui/sprach.h"
 
 using namespace startup;
@@ -40,7 +41,7 @@ void zeigen(c_window& w, int16_t* flags, const char* kopf, const char* ende, Tex
 void show_new_config(int16_t* flags, char** env) {
     // The whole screen comes back afterwards, header included: the preview
     // leaves no trace on the step's screen.
-    unsigned char* bild = videomemory(1, nullptr);
+    ScreenSave bild;
     install().header(printvor("sco03"));
     {
         c_window oben, unten;
@@ -49,7 +50,7 @@ void show_new_config(int16_t* flags, char** env) {
         zeigen(oben, flags, "[CONFIG]", "[AUTOEXEC]", inidatlesen);
         zeigen(unten, flags, "[AUTOEXEC]", "[WINDOWS]",
                [env](const std::string& zeile) { return autoexec_text(zeile, env, false); });
-        if (con::get_key() == 0) con::get_key();  // an extended key is read whole
+        taste_ganz();
     }
-    videomemory(2, bild);
+    bild.restore();
 }

@@ -5,7 +5,11 @@
 #include "pc/api.h"
 #include "startup/fehler.h"
 
-std::string log_pfad() { return std::string(inst().show_installpath()) + "\\uninst.txt"; }
+std::string log_pfad() {
+    std::string pfad = inst().show_installpath();
+    if (pfad.empty() || pfad.back() != '\\') pfad += '\\';
+    return pfad + "uninst.txt";
+}
 
 void log_anhaengen(const std::string& text) {
     dos::FILE* f = dos::fopen(log_pfad().c_str(), "a");

@@ -1,11 +1,12 @@
-// Appending to the uninstall log uninst.txt in the installation directory.
-// Each append opens the log, writes and closes it again, so whatever was
-// recorded is on disk however the installer ends.
+// Appending to the uninstall log uninst.txt in the installation directory: the
+// one writer of every step's entries. Each append opens the log, writes and
+// closes it again, so whatever was recorded is on disk however the installer ends.
 #pragma once
 
 #include <string>
 
-// The log's path: the installation directory followed by "\uninst.txt".
+// The log's path: the installation directory followed by "\uninst.txt" (a root
+// directory such as "D:\" keeps its one backslash).
 std::string log_pfad();
 
 // Appends the text; ends the installer with "feh01" when the log cannot be

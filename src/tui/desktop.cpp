@@ -31,13 +31,13 @@ c_desktop::~c_desktop() {
     con::clear_screen();
     con::cursor(con::Cursor::normal);
     con::go_to(cursor_x_, cursor_y_);
-    delete[] screen_;
+    screen_save_free(screen_);
     screen_ = nullptr;
 }
 
 void c_desktop::c_make() {
     con::cursor(con::Cursor::off);
-    delete[] screen_;
+    screen_save_free(screen_);
     screen_ = videomemory(1, nullptr);
     cursor_x_ = con::where_x();
     cursor_y_ = con::where_y();
@@ -87,16 +87,16 @@ void c_desktop::desk_win(int x1, int y1, int x2, int y2, int hintergrund) {
 int c_desktop::desk_pulldown(int x, int y, int breite, const char* titel, const char* items,
                              int anzahl, int sichtbar, int sprache, char modus) {
     const std::string own = limited(titel, kTextLimit);
-    unsigned char* saved = videomemory(1, nullptr);
+    ScreenSave saved;
     const int chosen = pulldown(x, y, own.c_str(), items, breite, anzahl, sichtbar, sprache, modus);
-    videomemory(2, saved);
+    saved.restore();
     con::cursor(con::Cursor::off);
     return chosen;
 }
 
 // The earlier save is of no further use, so it is freed rather than dropped.
 void c_desktop::sichvideo() {
-    delete[] screen_;
+    screen_save_free(screen_);
     screen_ = videomemory(1, nullptr);
     cursor_x_ = 80;
     cursor_y_ = 25;
@@ -261,13 +261,13 @@ void pulldown_show(const Menu& m, bool first) {
 // F1 opens the topic that belongs to menus of this height; the help viewer may
 // leave another drive or directory current, so both are put back.
 void menu_help(const Menu& m, int drive, const char* dir) {
-    unsigned char* saved = videomemory(1, nullptr);
+    ScreenSave saved;
     if (m.sichtbar == 3) hilfe(m.sprache, "$$$11\n", "$$$22\n");
     if (m.sichtbar == 4) hilfe(m.sprache, "$$$111\n", "$$$222\n");
     dos::setdisk(drive);
     dos::chdir("\\");
     if (dir[0] != '\0') dos::chdir(dir);
-    videomemory(2, saved);
+    saved.restore();
 }
 
 int pulldown_gettaste(const Menu& m) {

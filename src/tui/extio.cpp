@@ -21,6 +21,8 @@ void reset_colours() {
 
 namespace {
 
+int saves_held = 0;  // videomemory(1) buffers not yet freed
+
 constexpr int kScreenBytes = 4000;  // 80 x 25 cells, character and attribute
 constexpr int kWorkWidth = 130;     // the fills' work buffers hold 131 characters
 
@@ -61,6 +63,14 @@ void put_label_char(int x, int y, const char* label, size_t index) {
 
 }  // namespace
 
+void screen_save_free(unsigned char* buffer) {
+    if (buffer == nullptr) return;
+    delete[] buffer;
+    --saves_held;
+}
+
+int screen_saves_held() { return saves_held; }
+
 uint16_t videomem() { return con::video_segment(); }
 
 // Without memory the save gives a null pointer and its restore leaves the
@@ -68,13 +78,16 @@ uint16_t videomem() { return con::video_segment(); }
 unsigned char* videomemory(int mode, unsigned char* buffer) {
     if (mode == 1) {
         auto* copy = new (std::nothrow) unsigned char[kScreenBytes];
-        if (copy != nullptr) con::read_video(copy, kScreenBytes);
+        if (copy != nullptr) {
+            con::read_video(copy, kScreenBytes);
+            ++saves_held;
+        }
         return copy;
     }
     if (mode == 2) {
         if (buffer != nullptr) {
             con::write_video(buffer, kScreenBytes);
-            delete[] buffer;
+            screen_save_free(buffer);
         }
         return buffer;
     }
@@ -82,6 +95,11 @@ unsigned char* videomemory(int mode, unsigned char* buffer) {
 }
 
 void show_string(const char* text) { con::put_string(text); }
+
+void write_at(int x, int y, const char* text) {
+    con::go_to(x, y);
+    con::put_string(text);
+}
 
 void clear(int x1, int y1, int x2, int y2) {
     const std::string blanks = run_of(' ', x2 - x1 + 1);

@@ -16,7 +16,29 @@ uint16_t videomem();
 // mode 1: new 4000-byte copy of the text page (buffer ignored); mode 2: puts the
 // buffer back on the screen, frees it, returns it.
 unsigned char* videomemory(int mode, unsigned char* buffer);
+// Frees a save without putting it back (nothing for a null buffer).
+void screen_save_free(unsigned char* buffer);
+// Saves made by videomemory(1) and not yet freed.
+int screen_saves_held();
+
+// A screen save that is freed however its scope is left: restore() puts it back,
+// and a step that ends through an exit drops it unseen.
+class ScreenSave {
+  public:
+    ScreenSave() : buffer_(videomemory(1, nullptr)) {}
+    ~ScreenSave() { screen_save_free(buffer_); }
+    ScreenSave(const ScreenSave&) = delete;
+    ScreenSave& operator=(const ScreenSave&) = delete;
+    void restore() {
+        videomemory(2, buffer_);
+        buffer_ = nullptr;
+    }
+
+  private:
+    unsigned char* buffer_;
+};
 void show_string(const char* text);
+void write_at(int x, int y, const char* text);  // the text at (x, y)
 void clear(int x1, int y1, int x2, int y2);
 void center(const char* text);
 int min(int a, int b);

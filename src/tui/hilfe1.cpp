@@ -31,16 +31,6 @@ std::string with_line_end(const char* marker) {
     return s;
 }
 
-bool same_line(const char* a, const std::string& b) {
-    if (std::strlen(a) != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // The fatal file-error path: grey on black, the text, a key, exit status 0.
 void help_file_error() { datei_fehler(nullptr, " Fehler  bei offnen der datei"); }
 
@@ -307,14 +297,14 @@ int hilfe_text_an_verketten(const char* anfang, const char* ende, const char* sp
     bool in_language = false, in_topic = false;
     while (!in_topic && dos::fgets(line, kReadBuffer, f) != nullptr) {
         if (!in_language) {
-            in_language = same_line(line, language_marker);
-        } else if (same_line(line, start_marker)) {
+            in_language = gleich_ohne_fall(line, language_marker);
+        } else if (gleich_ohne_fall(line, start_marker)) {
             in_topic = true;
             append_help_line(line, count++);
         }
     }
     while (in_topic && dos::fgets(line, kReadBuffer, f) != nullptr) {
-        if (same_line(line, end_marker)) break;
+        if (gleich_ohne_fall(line, end_marker)) break;
         append_help_line(line, count++);
     }
     dos::fclose(f);

@@ -69,11 +69,6 @@ void chime() {
     con::nosound();
 }
 
-bool is_extended(uint16_t key) {
-    const uint8_t lo = key & 0xFF;
-    return lo == 0 || (lo == 0xE0 && (key >> 8) != 0);
-}
-
 constexpr int kLanguages = 6;
 const char* const kLanguageLines[kLanguages] = {
     "E.. English    Installation in english language     \n",
@@ -211,4 +206,13 @@ int menuwahl() {
         if (key == 3) n = kLanguages;
         if (key == 4) n = 1;
     }
+}
+
+bool is_extended(uint16_t key) {
+    const uint8_t lo = key & 0xFF;
+    return lo == 0 || (lo == 0xE0 && (key >> 8) != 0);
+}
+
+void taste_ganz() {
+    if (con::get_key() == 0) con::get_key();
 }

@@ -17,11 +17,6 @@ constexpr const char* kHeading = "CHOOSE YOUR  LANGUAGE !                       
 constexpr const char* kLegend =
     " entry ENTER : Selection O.K       \x19\x18  : Change Selection       ESC : EXIT";
 
-void write_at(int x, int y, const char* text) {
-    con::go_to(x, y);
-    con::put_string(text);
-}
-
 // Rows 23 and 24 blanked across the width, the frame over rows 23-25, the
 // legend in yellow at (spalte + 1, zeile - 1).
 void footer_band(int spalte, int zeile, const char* legend) {

@@ -26,15 +26,6 @@ constexpr const char* kBlockCodes[] = {"eng", "deu", "fra", "ned", "ita", "esp"}
 c_desktop* error_desktop = nullptr;
 char result[kResultLimit + 1];
 
-bool same_line(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 const char* block_code(int sprache) {
     if (sprache < 1 || sprache > 6) sprache = 1;
     return kBlockCodes[sprache - 1];
@@ -117,7 +108,7 @@ void text_an_verketten(int sprache) {
 
     bool found = false;
     while (dos::fgets(line, kReadBuffer, f) != nullptr) {
-        if (same_line(line, begin_marker.c_str())) {
+        if (gleich_ohne_fall(line, begin_marker)) {
             found = true;
             break;
         }
@@ -126,7 +117,7 @@ void text_an_verketten(int sprache) {
     // end marker there means the block holds no messages.
     bool first = false;
     while (found && dos::fgets(line, kReadBuffer, f) != nullptr) {
-        if (same_line(line, end_marker.c_str())) break;
+        if (gleich_ohne_fall(line, end_marker)) break;
         if (line[0] == '*' || line[0] == '\n') continue;
         first = true;
         break;
@@ -137,7 +128,7 @@ void text_an_verketten(int sprache) {
     }
     append_node(line);
     while (dos::fgets(line, kReadBuffer, f) != nullptr) {
-        if (same_line(line, end_marker.c_str())) break;
+        if (gleich_ohne_fall(line, end_marker)) break;
         if (line[0] == '*') continue;
         append_node(line);
     }
@@ -175,6 +166,24 @@ void speicherfrei() {
     }
     anfang = nullptr;
     z1 = z2 = nullptr;
+}
+
+void abbruch_ende(bool streams_schliessen) {
+    con::text_background(0);
+    con::text_colour(7);
+    con::clear_screen();
+    speicherfrei();
+    if (streams_schliessen) dos::fcloseall();
+    dos::exit(0);
+}
+
+bool gleich_ohne_fall(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 void datei_fehler(dos::FILE* f, const char* meldung) {

@@ -1,6 +1,7 @@
 #include "uninstaller/uninst.h"
 
 #include "pc/api.h"
+#include "tui/extio.h"
 #include "uninstaller/umaske.h"
 #include "uninstaller/uschritte.h"
 
@@ -21,13 +22,11 @@ void hinter_maske() {
 }
 
 void text() {
-    con::text_colour(14);
-    con::text_background(1);
-    schreibe(7, 9, "ATTENTION");
-    schreibe(7, 11, "This program will delete all files copied by VXINST.EXE and ");
-    schreibe(7, 12, "will remove all entries from the CONFIG.SYS and AUTOEXEC.BAT ");
-    schreibe(7, 13, "added by VXINST.EXE.");
-    schreibe(7, 15, "Do you want to continue  <Y/N> ?");
+    zeige("ATTENTION", 7, 9, 14, 1);
+    zeige("This program will delete all files copied by VXINST.EXE and ", 7, 11, 14, 1);
+    zeige("will remove all entries from the CONFIG.SYS and AUTOEXEC.BAT ", 7, 12, 14, 1);
+    zeige("added by VXINST.EXE.", 7, 13, 14, 1);
+    zeige("Do you want to continue  <Y/N> ?", 7, 15, 14, 1);
 }
 
 // A key; an extended key is read whole and gives 0.
@@ -46,9 +45,7 @@ void schwarz() {
 }
 
 void fortschritt() {
-    con::text_background(1);
-    con::text_colour(15);
-    schreibe(7, 17, "DELETING:");
+    zeige("DELETING:", 7, 17, 15, 1);
     platzresvieren(50, 3, 19, 16, 1);
     rahmen1(50, 3, 19, 16, 9, 0);
 }
@@ -56,10 +53,8 @@ void fortschritt() {
 void ende() {
     platzresvieren(70, 4, 6, 12, 3);
     rahmen1(70, 4, 6, 12, 11, 0);
-    con::text_colour(0);
-    con::text_background(3);
-    schreibe(20, 13, "UNINSTALL successfully completed");
-    schreibe(27, 14, "press any key to exit");
+    zeige("UNINSTALL successfully completed", 20, 13, 0, 3);
+    zeige("press any key to exit", 27, 14, 0, 3);
     taste();
     schwarz();
     con::cursor(con::Cursor::normal);
@@ -72,6 +67,7 @@ void ende() {
 
 int uninst_main(pc::Program&) {
     using namespace uninst;
+    reset_colours();  // the shared primitives draw in the colour screens start from
     dos::FILE* log = dos::fopen("uninst.txt", "r");
     if (!log) {
         schwarz();

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "pc/api.h"
+#include "tui/extio.h"
 #include "uninstaller/ulog.h"
-#include "uninstaller/umaske.h"
 
 namespace uninst {
 
@@ -16,7 +16,7 @@ constexpr size_t FELD = 48;  // cells of the progress field
 
 // Work already done stays done; the program ends with status 0 like every run.
 [[noreturn]] void fehler(const char* text) {
-    con::put_string(text);
+    show_string(text);
     dos::fcloseall();
     dos::exit(0);
 }
@@ -60,8 +60,9 @@ bool ist_laufwerk(const std::string& t) {
 
 void zeige_name(const std::string& name) {
     con::text_colour(15);
-    schreibe(20, 17, std::string(FELD, ' ').c_str());
-    schreibe(20, 17, name.substr(0, FELD).c_str());
+    clear(20, 17, 20 + int(FELD) - 1, 17);
+    con::go_to(20, 17);
+    show_string(name.substr(0, FELD).c_str());
 }
 
 void datei_loeschen() {

@@ -27,7 +27,8 @@ protected:
     // machines create stay inside the test's own folder.
     void SetUp() override {
         const fs::path demo = fs::path(VX_BUILD_DIR) / "demo";
-        if (!fs::is_directory(demo / "machines")) GTEST_SKIP() << "demo disks not laid out";
+        ASSERT_TRUE(fs::is_directory(demo / "machines"))
+            << "the demo disks are not laid out in " << demo << ": build the demo_disks target";
         root_ = fs::temp_directory_path() / ("vx-machines-" + std::to_string(::getpid()) + "-" +
                                              GetParam().name);
         fs::remove_all(root_);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "tui/extio.h"
+#include "tui/sprach.h"
 
 using vxtest::Pc;
 using vxtest::screen_at;
@@ -181,6 +183,21 @@ TEST(MainSequence, StartedFromAnotherDriveFindsItsScript) {
     pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n1000\n"));
     auto r = pc.run("A:\\VXINST.EXE", "e,Space,F10,Enter", "C:\\");
     EXPECT_EQ(r.status, 3) << r.out;
+}
+
+// A run leaves nothing behind it: the message catalogue and every screen save
+// are freed at the normal end as at an early one (Esc in the mode list, keys
+// that run out on the closing screen).
+TEST(MainSequence, NothingOutlivesTheRun) {
+    const int held = screen_saves_held();
+    for (const char* keys : {"e,Space,F10,Enter", "e,Esc", "e,Space,F10"}) {
+        SCOPED_TRACE(keys);
+        Pc pc;
+        pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n1000\n"));
+        pc.run("A:\\VXINST.EXE", keys);
+        EXPECT_EQ(anfang, nullptr);
+        EXPECT_EQ(screen_saves_held(), held);
+    }
 }
 
 }  // namespace

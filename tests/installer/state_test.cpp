@@ -88,9 +88,19 @@ TEST(RightsScreen, ShowsItsLinesAndTheHelpTopic) {
 
 TEST(MissingFile, ExistingFileReturns) {
     Pc pc;
-    pc.make_dir('A', "DOCS");
-    for (const char* name : {"A:\\VXINST.EXE", "a:\\vxinst.exe", "A:\\DOCS"})
+    for (const char* name : {"A:\\VXINST.EXE", "a:\\vxinst.exe"})
         EXPECT_EQ(pc.run(std::string("A:\\STEP.EXE exists ") + name, "").status, kReturned) << name;
+}
+
+// A directory that bears the file's name is not the file: the copy would fail
+// on it, so it is told as missing, as the disk prompt also takes it.
+TEST(MissingFile, DirectoryOfTheFilesNameIsMissing) {
+    Pc pc;
+    pc.make_dir('A', "DRIVER.SYS");
+    auto window = pc.run("A:\\STEP.EXE exists A:\\DRIVER.SYS", "");
+    ASSERT_EQ(window.status, kKeysRanOut);
+    EXPECT_EQ(screen_at(window, 12, 10, 11), text_of("ins16"));
+    EXPECT_EQ(pc.run("A:\\STEP.EXE exists A:\\DRIVER.SYS", "F1").status, 1);
 }
 
 TEST(MissingFile, MissingFileEndsWithOne) {

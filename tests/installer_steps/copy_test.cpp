@@ -175,9 +175,9 @@ TEST(Copy, OverwriteQuestion) {
 }
 
 // The mask as the copy of BIG.DAT onto a full drive C: left it: the error box
-// keeps the progress rows in sight.
-CopyRun mask_at_failure(Rig& rig, const std::vector<std::string>& entries) {
-    rig.machine_extra = "[free]\nC = 4096\n";
+// keeps the progress rows in sight. The drive has room for the log's entries.
+CopyRun mask_at_failure(Rig& rig, const std::vector<std::string>& entries, long free = 4096) {
+    rig.machine_extra = "[free]\nC = " + std::to_string(free) + "\n";
     Rig::file(rig.disk1 / "A.TXT", "a\n");
     Rig::raw_file(rig.disk1 / "BIG.DAT", std::string(20000, 'b'));
     rig.script(files_script(entries));
@@ -204,8 +204,10 @@ TEST(CopyMask, ThreeOfTwelve) {
 TEST(CopyMask, PercentageBeyondThreeHundredTwentySevenFiles) {
     Rig rig;
     std::string zeros(120, '0');
-    CopyRun r = mask_at_failure(rig, {zeros + "|1|A.TXT", zeros + "|1|A.TXT", zeros + "|1|A.TXT",
-                                      "0|1|BIG.DAT", "0|1|A.TXT"});
+    CopyRun r = mask_at_failure(
+        rig,
+        {zeros + "|1|A.TXT", zeros + "|1|A.TXT", zeros + "|1|A.TXT", "0|1|BIG.DAT", "0|1|A.TXT"},
+        8192);  // 361 entries of 13 bytes
     EXPECT_EQ(r.total, 362);
     EXPECT_EQ(cells(r.result, 40, 12, 5), "99 % ");
     EXPECT_EQ(cells(r.result, 38, 8, 15), "361   /   362  ");
@@ -263,6 +265,26 @@ TEST(CopyFailure, FullDiskIsReportedAndEndsWithStatusOne) {
     EXPECT_FALSE(ended.returned);
     EXPECT_EQ(ended.result.status, 1);
     EXPECT_FALSE(fs::exists(rig.c / "VX" / "SMALL.TXT")) << "nothing copied after the failure";
+}
+
+// A log that cannot take the copy's entries (no room for the header, or room
+// for nothing after it) ends with its own message before any file is copied, so
+// no file arrives that the uninstaller would not know of.
+TEST(CopyFailure, LogThatCannotBeWrittenIsToldAndNothingIsCopied) {
+    for (long free : {0L, 8L}) {  // "[FILE]" and its CR LF take 8 bytes
+        SCOPED_TRACE("free " + std::to_string(free));
+        Rig rig;
+        rig.texts["fehs4"] = steprig::text_of("fehs4");
+        rig.machine_extra = "[free]\nC = " + std::to_string(free) + "\n";
+        rig.script(files_script({"0|1|A.TXT"}));
+        Rig::file(rig.disk1 / "A.TXT", "a\n");
+        CopyRun r = run_copy(rig, {}, '1', "");
+        EXPECT_FALSE(r.returned);
+        EXPECT_TRUE(r.result.keys_exhausted);
+        EXPECT_TRUE(on_screen(r.result, "FEHS4 text"));
+        EXPECT_FALSE(fs::exists(rig.c / "VX" / "A.TXT"));
+        EXPECT_EQ(log_of(rig), kLogStart + (free == 0 ? "" : "[FILE]\n"));
+    }
 }
 
 }  // namespace

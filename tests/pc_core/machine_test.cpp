@@ -75,7 +75,9 @@ namespace {
 
 TEST(DemoMachine, BuildsWithItsDisksAndDocumentedValues) {
     std::filesystem::path demo = std::filesystem::path(VX_BUILD_DIR) / "demo";
-    if (!std::filesystem::is_directory(demo / "disk1")) GTEST_SKIP() << "demo disks not laid out";
+    // The build lays out the demo before tests run; a missing layout is a broken build.
+    ASSERT_TRUE(std::filesystem::is_directory(demo / "disk1"))
+        << "the demo disks are not laid out in " << demo << " (build the demo_disks target)";
     pc::Ini ini = pc::demo_machine_ini();
     EXPECT_EQ(ini.get("socket A", "model"), "VANTREX CD-ROM CDR-8X");
     EXPECT_EQ(ini.get("lpt", "378"), "cdboard-id");

@@ -20,7 +20,9 @@ class VxpcCli : public ::testing::Test {
     std::string vxpc = std::string(VX_BUILD_DIR) + "/vxpc";
 
     void SetUp() override {
-        if (!std::filesystem::exists(vxpc)) GTEST_SKIP() << "vxpc is not built";
+        // The build makes vxpc before tests run; without it these tests cannot pass.
+        ASSERT_TRUE(std::filesystem::exists(vxpc))
+            << vxpc << " is missing (build the vxpc target before the tests)";
         tmp.sub("c");
         tmp.sub("a1");
         tmp.sub("a2");

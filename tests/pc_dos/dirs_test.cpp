@@ -150,6 +150,8 @@ TEST_F(DosTest, MachineFileDriveEntries) {
         {"[drives]\nCD = " + c.string() + "\n", "not a drive letter"},
         {"[drives]\nC =\n", "names no folder"},
         {"[drives]\nC = " + c.string() + "\n[free]\nC = lots\n", "not a number of bytes"},
+        {"[drives]\nC = " + c.string() + "\n[free]\nC = 9300000000000000000\n", "is more than"},
+        {"[drives]\nC = " + c.string() + "\n[free]\nC = 18446744073709551616\n", "is more than"},
         {"[drives]\nC = " + c.string() + "\n[free]\nD = 100\n", "does not map"},
     };
     put(top / "plain.txt", "");

@@ -68,6 +68,21 @@ TEST_F(DosTest, FreeSpaceShrinksAndGrowsWithTheFiles) {
     EXPECT_EQ(free_bytes(d), 102400u);
 }
 
+// The largest budget the machine file takes still lets files be written (a
+// budget past the signed range used to make every write fail as "disk full").
+TEST_F(DosTest, HugeFreeBudgetStillTakesWrites) {
+    for (const char* budget : {"999999999999999999", "000000000000000000000000512"}) {
+        boot("", std::string("[free]\nC = ") + budget + "\n");
+        dos::FILE* f = dos->open("C:\\BIG.TXT", "wb", nullptr);
+        ASSERT_NE(f, nullptr) << budget;
+        EXPECT_TRUE(f->write("data", 4)) << budget;
+        EXPECT_EQ(dos->close(f), 0) << budget;
+        dos::dfree d{};
+        ASSERT_EQ(dos->getdfree(3, &d), 0);
+        EXPECT_GT(free_bytes(d), 0u) << budget;
+    }
+}
+
 // Replacing a file on a full drive must keep the old file whole.
 TEST_F(DosTest, FullDriveKeepsTheOldFileIntact) {
     put(c / "CONFIG.SYS", "FILES=30\r\n");

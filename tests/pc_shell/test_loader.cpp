@@ -133,6 +133,19 @@ TEST(ExeImage, HeaderDescribesTheLoadImage) {
     EXPECT_EQ(pc::find_tag(exe), "TAG");
 }
 
+TEST(ExeImage, AnImageThatCarriesItsTagKeepsItInTheLoadImage) {
+    std::vector<uint8_t> image = pc::exit_stub();
+    const auto tag = pc::tag_bytes("INSIDE");
+    image.insert(image.end(), tag.begin(), tag.end());
+    const auto exe = pc::make_exe_around(image, 0x0000);
+    EXPECT_EQ(pc::exe_load_image(exe), image);
+    EXPECT_EQ(pc::find_tag(exe), "INSIDE");
+    // The trailing form differs only in where the tag lies.
+    auto trailing = pc::make_exe("INSIDE", pc::exit_stub());
+    EXPECT_EQ(pc::exe_load_image(trailing), pc::exit_stub());
+    EXPECT_EQ(trailing.size(), exe.size());
+}
+
 TEST(ExeImage, InconsistentHeadersAreRefused) {
     auto exe = pc::make_exe("TAG", std::vector<uint8_t>(100, 1));
     auto no_pages = exe;

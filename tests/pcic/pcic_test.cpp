@@ -292,6 +292,16 @@ TEST_F(Pcic, HandMadeCisAndBaseFromTheMachineFile) {
     EXPECT_EQ(reg(0x01), 0xFF);
 }
 
+// A key written twice: the later line holds, as for every other machine file section.
+TEST_F(Pcic, LaterOfTwoDuplicateCardKeysHolds) {
+    build("[socket A]\ncard = none\nmanufacturer = ZULU\ncard = in\nmanufacturer = VANTREX\n");
+    EXPECT_EQ(reg(0x01) & 0x0C, 0x0C);
+    socket_up();
+    EXPECT_EQ(bus().read(0xD0012), 'V');
+    build("[socket A]\ncard = in\ncard = half\n");
+    EXPECT_EQ(reg(0x01) & 0x0C, 0x04);
+}
+
 TEST_F(Pcic, BadMachineFileValuesNameTheirLine) {
     struct Case {
         const char* text;

@@ -112,4 +112,59 @@ TEST(OptionErrors, MissingTargetFileEndsWithItsMessage) {
     EXPECT_EQ(ended.status, 0);
 }
 
+// A drive that fills up during the step: every word that reached a file has its
+// entry in the log, a file holds its old or its finished lines, and a failure is
+// told; a log that cannot take the entries ends with its own message.
+TEST(OptionErrors, FullDriveNeverLeavesAWordTheLogDoesNotKnow) {
+    const std::string changed =
+        "DEVICE=C:\\DOS\\CD.SYS /A /X\nFILES=30\ndevice=c:\\dos\\cd.sys /X\n";
+    const std::string unchanged = "DEVICE=C:\\DOS\\CD.SYS /A\nFILES=30\ndevice=c:\\dos\\cd.sys\n";
+    const std::string entries = "[OPTION]\n" + kLine + "\n" + kLine + "\n";
+    int completed = 0, log_full = 0;
+    for (long free = 0; free < 400 && completed < 2; ++free) {
+        SCOPED_TRACE("free " + std::to_string(free));
+        Rig rig;
+        rig.texts["fehs4"] = steprig::text_of("fehs4");
+        rig.machine_extra = "[free]\nC = " + std::to_string(free) + "\n";
+        rig.script("[FILES]\n\n[OPTION]\n" + kLine + "\n[DISKFREE]\n1000\n");
+        Rig::raw_file(rig.c / "CONFIG.SYS", kConfig);
+        Rig::file(rig.c / "VX" / "UNINST.TXT", kLogStart);
+        bool returned = false;
+        pc::RunResult r = rig.run(
+            [&] {
+                inst().set_installpath("C:\\VX");
+                option();
+                returned = true;
+            },
+            "");
+        const std::string config = Rig::read(rig.c / "CONFIG.SYS");
+        const std::string log = Rig::read(rig.c / "VX" / "UNINST.TXT");
+        EXPECT_FALSE(std::filesystem::exists(rig.c / "MIRT.$$$")) << "work file left behind";
+        if (returned) {
+            ++completed;
+            EXPECT_EQ(config, changed);
+            EXPECT_EQ(log, kLogStart + entries);
+            continue;
+        }
+        EXPECT_TRUE(r.keys_exhausted);
+        const bool fehs4 = steprig::on_screen(r, "FEHS4 text");
+        EXPECT_TRUE(fehs4 || steprig::on_screen(r, "FEH06 text") ||
+                    steprig::on_screen(r, "FEH08 text"))
+            << "a failure without its message";
+        if (config == changed) {
+            EXPECT_EQ(log, kLogStart + entries);
+        } else {
+            EXPECT_EQ(config, unchanged) << "a half-changed file";
+            // Entries of a file that then could not be rewritten name words that
+            // are not there; the uninstaller passes over them.
+            EXPECT_TRUE(log == kLogStart || log == kLogStart + "[OPTION]\n" ||
+                        log == kLogStart + entries)
+                << log;
+        }
+        if (fehs4) ++log_full;
+    }
+    EXPECT_EQ(completed, 2);
+    EXPECT_GT(log_full, 2) << "the log's own failure is never told";
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "rig.h"
 #include "startup/record.h"
+#include "tui/extio.h"
+#include "tui/sprach.h"
 
 namespace {
 
@@ -95,6 +97,19 @@ TEST_F(Menu, CancelEndsTheInstallerWithStatusZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(untouched());
     EXPECT_FALSE(rig.exists_c("VX\\CHANGES.VX"));
+}
+
+// However the step ends (its cancel exit, a run that stops while the menu or
+// the preview waits, or its normal return) no screen save and no catalogue
+// outlives the run.
+TEST_F(Menu, NothingOutlivesTheRunOnAnyEnd) {
+    const int held = screen_saves_held();
+    for (const char* keys : {"Down,Down,Enter", "", "Down,Down,Down,Enter", "Enter"}) {
+        SCOPED_TRACE(keys);
+        choose(keys);
+        EXPECT_EQ(screen_saves_held(), held);
+        EXPECT_EQ(anfang, nullptr);
+    }
 }
 
 TEST_F(Menu, EscShowsTheMenuAgain) {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "pc/machine/text.h"
+
 namespace pc::keys {
 
 namespace {
@@ -89,9 +91,7 @@ uint16_t for_char(uint8_t c) {
 }
 
 std::optional<uint16_t> for_name(const std::string& name) {
-    std::string low = name;
-    std::transform(low.begin(), low.end(), low.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    const std::string low = text::lower(name);
     for (const auto& k : names)
         if (low == k.name) return k.code;
     if (low.size() >= 2 && low[0] == 'f' && std::all_of(low.begin() + 1, low.end(), ::isdigit)) {

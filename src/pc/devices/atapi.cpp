@@ -19,10 +19,10 @@ constexpr int ID_WORD_CAPABILITIES = 49;
 AtapiDrive::AtapiDrive(std::string model) : model_(std::move(model)) { reset(); }
 
 void AtapiDrive::reset() {
-    error_ = 0x01;  // diagnostic passed
+    error_ = ata::DIAG_PASSED;
     features_ = 0;
-    sector_count_ = 0x01;
-    sector_number_ = 0x01;
+    sector_count_ = ata::RESET_SECTOR_COUNT;
+    sector_number_ = ata::RESET_SECTOR_NUMBER;
     cylinder_low_ = ata::SIGNATURE_LOW;
     cylinder_high_ = ata::SIGNATURE_HIGH;
     drive_head_ = 0;
@@ -103,9 +103,10 @@ void AtapiDrive::write_device_control(uint8_t value) {
 
 uint8_t AtapiDrive::read_drive_address() const {
     // Active-low device selects and head bits; write gate inactive.
-    uint8_t head = drive_head_ & 0x0F;
-    uint8_t selects = device1_selected() ? 0x01 : 0x02;
-    return uint8_t(0x80 | 0x40 | ((~head & 0x0F) << 2) | selects);
+    const uint8_t head = drive_head_ & ata::DH_HEAD;
+    const uint8_t selects = device1_selected() ? ata::DA_DEV0 : ata::DA_DEV1;
+    return uint8_t(ata::DA_HIGH_Z | ata::DA_WRITE_GATE |
+                   ((~head & ata::DH_HEAD) << ata::DA_HEAD_SHIFT) | selects);
 }
 
 void AtapiDrive::command(uint8_t code) {
@@ -124,8 +125,8 @@ void AtapiDrive::command(uint8_t code) {
             // A packet device refuses it and shows its signature, so that a
             // host can tell it from a disk.
             abort_command();
-            sector_count_ = 0x01;
-            sector_number_ = 0x01;
+            sector_count_ = ata::RESET_SECTOR_COUNT;
+            sector_number_ = ata::RESET_SECTOR_NUMBER;
             cylinder_low_ = ata::SIGNATURE_LOW;
             cylinder_high_ = ata::SIGNATURE_HIGH;
             break;

@@ -26,8 +26,18 @@ constexpr uint8_t ST_BSY = 0x80, ST_DRDY = 0x40, ST_DSC = 0x10, ST_DRQ = 0x08, S
 constexpr uint8_t ERR_ABRT = 0x04;
 // Device control bits.
 constexpr uint8_t CTL_SRST = 0x04;
-// Drive/head: device 1 select.
+// Drive/head: device 1 select, head number.
 constexpr uint8_t DH_DEV = 0x10;
+constexpr uint8_t DH_HEAD = 0x0F;
+// Drive address register (control block): all lines active low.
+constexpr uint8_t DA_HIGH_Z = 0x80;      // bit 7 is not driven by the drive
+constexpr uint8_t DA_WRITE_GATE = 0x40;  // high: write gate inactive
+constexpr int DA_HEAD_SHIFT = 2;         // head bits 5-2
+constexpr uint8_t DA_DEV1 = 0x02;        // low: device 1 selected
+constexpr uint8_t DA_DEV0 = 0x01;        // low: device 0 selected
+// What a reset leaves in the task file: diagnostic passed, one sector.
+constexpr uint8_t DIAG_PASSED = 0x01;
+constexpr uint8_t RESET_SECTOR_COUNT = 0x01, RESET_SECTOR_NUMBER = 0x01;
 
 // Commands the drive knows.
 constexpr uint8_t CMD_DEVICE_RESET = 0x08;

@@ -11,6 +11,7 @@
 #include "pc/devices/printer.h"
 #include "pc/machine/ini.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/text.h"
 
 namespace pc {
 
@@ -56,32 +57,8 @@ void LptPort::write(uint16_t port, uint8_t value) {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-// "378", "378h" or "0x378"; false when it is no hexadecimal word.
-bool parse_hex(std::string v, uint16_t& out) {
-    v = lower(trim(v));
-    if (v.starts_with("0x")) v = v.substr(2);
-    if (v.ends_with("h")) v.pop_back();
-    if (v.empty() || v.size() > 4) return false;
-    unsigned value = 0;
-    for (char c : v) {
-        if (!std::isxdigit(uint8_t(c))) return false;
-        value = value * 16 + unsigned(std::isdigit(uint8_t(c)) ? c - '0' : c - 'a' + 10);
-    }
-    out = uint16_t(value);
-    return true;
-}
+using text::lower;
+using text::trim;
 
 std::string hex_word(uint16_t w) {
     char text[8];
@@ -114,11 +91,11 @@ std::vector<uint16_t> parse_bios(const Ini::Entry& e) {
     for (;;) {
         size_t comma = v.find(',', start);
         std::string item = v.substr(start, comma == std::string::npos ? comma : comma - start);
-        uint16_t w = 0;
-        if (!parse_hex(item, w))
+        const std::optional<uint16_t> w = text::parse_hex_word(item);
+        if (!w)
             throw IniError(e.line, "[lpt] bios: '" + trim(item) +
                                        "' is no port address (hexadecimal, e.g. 378)");
-        words.push_back(w);
+        words.push_back(*w);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -128,11 +105,11 @@ std::vector<uint16_t> parse_bios(const Ini::Entry& e) {
 }
 
 uint16_t parse_port_key(const Ini::Entry& e) {
-    uint16_t base = 0;
-    if (!parse_hex(e.key, base) || base == 0 || base > 0x10000 - REGISTERS)
+    const std::optional<uint16_t> base = text::parse_hex_word(e.key);
+    if (!base || *base == 0 || *base > 0x10000 - REGISTERS)
         throw IniError(e.line, "[lpt] unknown key '" + e.key +
                                    "' (expected bios, or a port address such as 378)");
-    return base;
+    return *base;
 }
 
 std::unique_ptr<LptPeer> make_peer(Hangs h) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pc/machine/ini.h"
+#include "pc/machine/text.h"
 
 namespace pc {
 
@@ -22,17 +23,7 @@ constexpr uint8_t TPL_END = 0xFF;
 constexpr size_t MAX_TUPLE_BODY = 0xFE;  // a link of FFh would end the chain
 constexpr size_t MAX_CIS = card::ATTRIBUTE_SIZE / 2;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(uint8_t(c)));
-    return s;
-}
-
-const Ini::Entry* find_entry(const Ini::Section* sec, const std::string& key) {
-    if (sec == nullptr) return nullptr;
-    for (const Ini::Entry& e : sec->entries)
-        if (lower(e.key) == key) return &e;
-    return nullptr;
-}
+using text::lower;
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -100,7 +91,8 @@ void append_string(std::vector<uint8_t>& v, const std::string& s) {
 
 CardDesc card_from_ini(const Ini& ini, char letter) {
     CardDesc desc;
-    const Ini::Section* sec = ini.section(std::string("socket ") + letter);
+    const std::string name = std::string("socket ") + letter;
+    const Ini::Section* sec = ini.section(name);
     if (sec == nullptr) return desc;
     desc.presence = Presence::in;
     static const char* const known[] = {"card",    "manufacturer", "product", "info",
@@ -110,7 +102,7 @@ CardDesc card_from_ini(const Ini& ini, char letter) {
         for (const char* k : known) found = found || lower(e.key) == k;
         if (!found) throw IniError(e.line, "unknown key \"" + e.key + "\" in [" + sec->name + "]");
     }
-    if (const Ini::Entry* e = find_entry(sec, "card")) {
+    if (const Ini::Entry* e = ini.entry(name, "card")) {
         std::string v = lower(e->value);
         if (v == "in")
             desc.presence = Presence::in;
@@ -121,16 +113,16 @@ CardDesc card_from_ini(const Ini& ini, char letter) {
         else
             throw IniError(e->line, "card must be in, half or none");
     }
-    if (const Ini::Entry* e = find_entry(sec, "manufacturer")) desc.manufacturer = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "product")) desc.product = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "info")) desc.info = e->value;
-    if (const Ini::Entry* e = find_entry(sec, "version")) parse_version(*e, desc);
-    if (const Ini::Entry* e = find_entry(sec, "model")) {
+    if (const Ini::Entry* e = ini.entry(name, "manufacturer")) desc.manufacturer = e->value;
+    if (const Ini::Entry* e = ini.entry(name, "product")) desc.product = e->value;
+    if (const Ini::Entry* e = ini.entry(name, "info")) desc.info = e->value;
+    if (const Ini::Entry* e = ini.entry(name, "version")) parse_version(*e, desc);
+    if (const Ini::Entry* e = ini.entry(name, "model")) {
         if (e->value.size() > size_t(ata::MODEL_CHARS))
             throw IniError(e->line, "model is longer than 40 characters");
         desc.model = e->value;
     }
-    if (const Ini::Entry* e = find_entry(sec, "cis")) desc.cis = parse_cis(*e);
+    if (const Ini::Entry* e = ini.entry(name, "cis")) desc.cis = parse_cis(*e);
     if (desc.cis.empty()) {
         try {
             build_cis(desc);
@@ -244,17 +236,18 @@ void PcCard::write_attribute(uint32_t address, uint8_t value) {
 }
 
 PcCard::Decoded PcCard::decode_contiguous(uint32_t offset) {
-    offset &= 0x0F;
-    if (offset <= 7) return {Target::task, int(offset)};
+    using namespace card;
+    offset &= CONTIGUOUS_MASK;
+    if (offset < TASK_REGS) return {Target::task, int(offset)};
     switch (offset) {
-        case 0x8:
-        case 0x9:
+        case CONTIGUOUS_DATA_EVEN:
+        case CONTIGUOUS_DATA_ODD:
             return {Target::task, ata::DATA};  // even/odd data copies
-        case 0xD:
+        case CONTIGUOUS_ERROR:
             return {Target::task, ata::ERROR_FEATURES};
-        case 0xE:
+        case CONTIGUOUS_ALT_CONTROL:
             return {Target::alt_control, 0};
-        case 0xF:
+        case CONTIGUOUS_DRIVE_ADDRESS:
             return {Target::drive_address, 0};
         default:
             return {};
@@ -262,24 +255,27 @@ PcCard::Decoded PcCard::decode_contiguous(uint32_t offset) {
 }
 
 PcCard::Decoded PcCard::decode_io(uint16_t port) const {
-    uint16_t a = port & 0x3FF;  // ten address lines, as an ISA adapter decodes them
+    using namespace card;
+    const uint16_t a = port & ISA_ADDRESS_MASK;
     auto fixed = [a](uint16_t task, uint16_t control) -> Decoded {
-        if (a >= task && a <= task + 7) return {Target::task, a - task};
+        if (a >= task && a < task + TASK_REGS) return {Target::task, a - task};
         if (a == control) return {Target::alt_control, 0};
-        if (a == control + 1) return {Target::drive_address, 0};
+        if (a == control + DRIVE_ADDRESS_OF_CONTROL) return {Target::drive_address, 0};
         return {};
     };
     switch (index()) {
-        case card::INDEX_CONTIGUOUS:
+        case INDEX_CONTIGUOUS:
             // The control block answers at its usual addresses too, so that
             // two separate windows (task file, control block) work.
-            if (a == 0x3F6 || a == 0x376) return {Target::alt_control, 0};
-            if (a == 0x3F7 || a == 0x377) return {Target::drive_address, 0};
+            if (a == PRIMARY_CONTROL || a == SECONDARY_CONTROL) return {Target::alt_control, 0};
+            if (a == PRIMARY_CONTROL + DRIVE_ADDRESS_OF_CONTROL ||
+                a == SECONDARY_CONTROL + DRIVE_ADDRESS_OF_CONTROL)
+                return {Target::drive_address, 0};
             return decode_contiguous(a);
-        case card::INDEX_PRIMARY:
-            return fixed(0x1F0, 0x3F6);
-        case card::INDEX_SECONDARY:
-            return fixed(0x170, 0x376);
+        case INDEX_PRIMARY:
+            return fixed(PRIMARY_TASK, PRIMARY_CONTROL);
+        case INDEX_SECONDARY:
+            return fixed(SECONDARY_TASK, SECONDARY_CONTROL);
         default:
             return {};
     }

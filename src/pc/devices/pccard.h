@@ -61,6 +61,20 @@ constexpr uint8_t INDEX_PRIMARY = 2;     // 1F0h-1F7h, 3F6h-3F7h
 constexpr uint8_t INDEX_SECONDARY = 3;   // 170h-177h, 376h-377h
 constexpr uint8_t LAST_INDEX = INDEX_SECONDARY;
 
+// I/O decoding. An ISA adapter decodes ten address lines.
+constexpr uint16_t ISA_ADDRESS_MASK = 0x3FF;
+constexpr uint16_t TASK_REGS = 8;  // task file at base+0..7
+// The control block: alternate status/device control, then the drive address.
+constexpr uint16_t PRIMARY_TASK = 0x1F0, PRIMARY_CONTROL = 0x3F6;
+constexpr uint16_t SECONDARY_TASK = 0x170, SECONDARY_CONTROL = 0x376;
+constexpr uint16_t DRIVE_ADDRESS_OF_CONTROL = 1;  // drive address at control+1
+// Contiguous decoding: 16 registers, the task file, then copies and the control block.
+constexpr uint32_t CONTIGUOUS_MASK = 0x0F;
+constexpr uint32_t CONTIGUOUS_DATA_EVEN = 0x8, CONTIGUOUS_DATA_ODD = 0x9;
+constexpr uint32_t CONTIGUOUS_ERROR = 0xD;
+constexpr uint32_t CONTIGUOUS_ALT_CONTROL = 0xE;
+constexpr uint32_t CONTIGUOUS_DRIVE_ADDRESS = 0xF;
+
 constexpr uint32_t ATTRIBUTE_SIZE = 0x1000;   // 4 KB: the CIS may use up to 2048 bytes
 constexpr uint32_t COMMON_TASK_FILE = 0x800;  // task file copies in common memory
 }  // namespace card

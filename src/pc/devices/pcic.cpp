@@ -1,10 +1,10 @@
 #include "pc/devices/pcic.h"
 
-#include <cctype>
 #include <string>
 
 #include "pc/machine/ini.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/text.h"
 
 namespace pc {
 
@@ -158,21 +158,10 @@ void Pcic::map_memory(int socket) {
 namespace {
 
 uint16_t parse_base(const Ini::Entry& e) {
-    std::string v = e.value;
-    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v = v.substr(2);
-    if (!v.empty() && (v.back() == 'h' || v.back() == 'H')) v.pop_back();
-    unsigned value = 0;
-    bool ok = !v.empty() && v.size() <= 4;
-    for (char c : v) {
-        if (!std::isxdigit(uint8_t(c)))
-            ok = false;
-        else
-            value = value * 16 +
-                    unsigned(std::isdigit(uint8_t(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
-    }
-    if (!ok || value > 0xFFFE)
+    const std::optional<uint16_t> base = text::parse_hex_word(e.value);
+    if (!base || *base > 0xFFFE)
         throw IniError(e.line, "base must be a hexadecimal port address (e.g. 3E0), or none");
-    return uint16_t(value);
+    return *base;
 }
 
 }  // namespace
@@ -182,12 +171,9 @@ void install_pcic(Machine& m, DeviceList& out) {
     uint16_t base = DEFAULT_BASE;
     if (const Ini::Section* sec = ini.section("pcic")) {
         for (const Ini::Entry& e : sec->entries) {
-            std::string key = e.key;
-            for (char& c : key) c = char(std::tolower(uint8_t(c)));
-            if (key != "base") throw IniError(e.line, "unknown key \"" + e.key + "\" in [pcic]");
-            std::string v = e.value;
-            for (char& c : v) c = char(std::tolower(uint8_t(c)));
-            if (v == "none") return;  // a PC without a socket controller
+            if (text::lower(e.key) != "base")
+                throw IniError(e.line, "unknown key \"" + e.key + "\" in [pcic]");
+            if (text::lower(e.value) == "none") return;  // a PC without a socket controller
             base = parse_base(e);
         }
     }

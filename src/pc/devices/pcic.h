@@ -32,6 +32,7 @@ constexpr uint8_t CDGC = 0x16;       // card detect and general control
 constexpr uint8_t GBLCTL = 0x1E;     // global control
 constexpr uint8_t EXT_INDEX = 0x2E;  // Cirrus extension index
 constexpr uint8_t EXT_DATA = 0x2F;   // Cirrus extension data
+constexpr int EXT_REGS = 256;        // every value of the extension index
 
 // I/O window n: start low/high, stop low/high.
 constexpr uint8_t io_start(int n) { return uint8_t(0x08 + 4 * n); }
@@ -92,7 +93,7 @@ class Pcic : public Device {
     };
     struct Socket {
         uint8_t regs[pcic::SOCKET_REGS] = {};
-        uint8_t ext[256] = {};  // Cirrus extension registers behind 2Eh/2Fh
+        uint8_t ext[pcic::EXT_REGS] = {};  // Cirrus extension registers behind 2Eh/2Fh
         std::unique_ptr<PcCard> card;
         Bus::Registration io[2];
         Bus::Registration mem;

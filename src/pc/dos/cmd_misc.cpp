@@ -7,17 +7,13 @@
 #include "pc/dos/lookup.h"
 #include "pc/dos/program.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/text.h"
 
 namespace pc::shell {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+using text::trim;
 
 void show_environment(Program& p) {
     for (char** e = p.envp(); *e != nullptr; ++e) dos::printf("%s\n", *e);

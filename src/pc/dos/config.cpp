@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pc/dos/lookup.h"
+#include "pc/machine/text.h"
 
 namespace pc {
 
@@ -13,12 +14,7 @@ struct Line {
     std::string text;   // without leading blanks
 };
 
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+using text::trim;
 
 std::vector<Line> read_lines(const std::string& text) {
     std::vector<Line> lines;

@@ -1,9 +1,11 @@
 // The drive table of a machine file: [drives] and [free].
+#include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "pc/dos/dos.h"
 #include "pc/machine/ini.h"
+#include "pc/machine/text.h"
 
 namespace fs = std::filesystem;
 
@@ -11,13 +13,10 @@ namespace pc {
 
 namespace {
 
-constexpr int kFirstHardDrive = 2;  // C:
+constexpr int kFirstHardDrive = 2;     // C:
+constexpr size_t kMaxFreeDigits = 18;  // [free] values up to 10^18 - 1 bytes
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    size_t e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
+using text::trim;
 
 int drive_letter(const Ini::Entry& e, const std::string& section) {
     std::string k = trim(e.key);
@@ -35,11 +34,19 @@ std::map<int, uint64_t> fixed_free(const Ini& ini) {
     for (const auto& e : s->entries) {
         int d = drive_letter(e, "free");
         std::string v = trim(e.value);
-        bool digits = !v.empty() && v.size() <= 19;
+        bool digits = !v.empty();
         for (char c : v) digits = digits && std::isdigit(static_cast<unsigned char>(c));
         if (!digits) {
             throw IniError(e.line, "[free] " + std::string(1, char('A' + d)) + ": \"" + e.value +
                                        "\" is not a number of bytes");
+        }
+        // The drive's budget is counted signed (files deleted give room back),
+        // so it must stay well inside that range.
+        v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+        if (v.size() > kMaxFreeDigits) {
+            throw IniError(e.line, "[free] " + std::string(1, char('A' + d)) + ": \"" + e.value +
+                                       "\" is more than " + std::string(kMaxFreeDigits, '9') +
+                                       " bytes");
         }
         out[d] = std::stoull(v);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pc/bus/bus.h"
+#include "pc/dos/devhdr.h"
 #include "pc/dos/images.h"
 #include "pc/dos/loader.h"
 #include "pc/dos/lookup.h"
@@ -33,18 +34,8 @@ constexpr uint16_t first_driver_seg = 0x2000;
 constexpr uint16_t memory_top_seg = 0xA000;
 constexpr uint32_t driver_segment_bytes = 0x10000;
 
-// Request header fields.
-namespace rq {
-constexpr uint16_t length = 0x00;
-constexpr uint16_t unit = 0x01;
-constexpr uint16_t command = 0x02;
-constexpr uint16_t status = 0x03;
-constexpr uint16_t break_address = 0x0E;
-constexpr uint16_t arguments = 0x12;
-constexpr uint16_t size = 0x17;
-}  // namespace rq
-
-constexpr uint16_t status_error = 0x8000;
+namespace rq = request;
+using request::status_error;
 
 struct Memory {
     Bus& bus;

@@ -82,13 +82,13 @@ std::optional<std::vector<uint8_t>> exe_load_image(const std::vector<uint8_t>& f
     return std::vector<uint8_t>(file.begin() + long(header), file.begin() + long(end));
 }
 
-std::vector<uint8_t> make_exe(const std::string& tag, const std::vector<uint8_t>& image,
-                              uint16_t ip, uint16_t cs, uint16_t sp, uint16_t ss,
-                              uint16_t min_extra, uint16_t max_extra) {
+std::vector<uint8_t> make_exe_around(const std::vector<uint8_t>& image, uint16_t ip, uint16_t cs,
+                                     uint16_t sp, uint16_t ss, uint16_t min_extra,
+                                     uint16_t max_extra) {
     std::vector<uint8_t> exe(mz::header_size, 0);
     exe[0] = 'M';
     exe[1] = 'Z';
-    // The size fields cover header and load image; the tag trails as extra data.
+    // The size fields cover header and load image.
     const size_t total = mz::header_size + image.size();
     put_word(exe, mz::last_page_bytes, uint16_t(total % mz::page));
     put_word(exe, mz::pages, uint16_t((total + mz::page - 1) / mz::page));
@@ -102,27 +102,40 @@ std::vector<uint8_t> make_exe(const std::string& tag, const std::vector<uint8_t>
     put_word(exe, mz::cs, cs);
     put_word(exe, mz::relocation_table, uint16_t(mz::fields_end));
     append(exe, image);
+    return exe;
+}
+
+std::vector<uint8_t> make_exe(const std::string& tag, const std::vector<uint8_t>& image,
+                              uint16_t ip, uint16_t cs, uint16_t sp, uint16_t ss,
+                              uint16_t min_extra, uint16_t max_extra) {
+    // The tag trails the load image as extra data.
+    std::vector<uint8_t> exe = make_exe_around(image, ip, cs, sp, ss, min_extra, max_extra);
     append(exe, tag_bytes(tag));
     return exe;
+}
+
+std::vector<uint8_t> exit_stub() { return {0xB8, 0x00, 0x4C, 0xCD, 0x21}; }
+
+std::vector<uint8_t> strategy_routine() {
+    constexpr uint8_t off = uint8_t(devhdr::saved_request);
+    constexpr uint8_t seg = uint8_t(devhdr::saved_request_seg);
+    return {0x2E, 0x89, 0x1E, off, 0x00, 0x2E, 0x8C, 0x06, seg, 0x00, 0xCB};
 }
 
 std::vector<uint8_t> make_sys(const std::string& tag, const std::string& device_name) {
     // Header, the saved request pointer, a strategy routine that stores ES:BX
     // there and returns far, and an interrupt routine that only returns.
-    constexpr uint16_t request_ptr = devhdr::size;
-    constexpr uint16_t strategy_code = request_ptr + 4;
-    const std::vector<uint8_t> strategy = {0x2E, 0x89, 0x1E, uint8_t(request_ptr),     0x00,
-                                           0x2E, 0x8C, 0x06, uint8_t(request_ptr + 2), 0x00,
-                                           0xCB};
+    constexpr uint16_t strategy_code = devhdr::saved_request_seg + 2;
+    const std::vector<uint8_t> strategy = strategy_routine();
     const uint16_t interrupt_code = uint16_t(strategy_code + strategy.size());
 
     std::vector<uint8_t> sys(strategy_code, 0);
     put_word(sys, devhdr::next, 0xFFFF);
     put_word(sys, devhdr::next + 2, 0xFFFF);
-    put_word(sys, devhdr::attribute, 0x8000);  // character device
+    put_word(sys, devhdr::attribute, devhdr::attr_character);
     put_word(sys, devhdr::strategy, strategy_code);
     put_word(sys, devhdr::interrupt, interrupt_code);
-    for (size_t i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < devhdr::name_length; ++i) {
         sys[devhdr::name + i] = i < device_name.size() ? uint8_t(device_name[i]) : ' ';
     }
     append(sys, strategy);

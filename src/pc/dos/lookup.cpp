@@ -24,21 +24,12 @@ std::optional<fs::path> existing(Machine& m, const std::string& dos_path) {
 }
 }  // namespace
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string directory_part(const std::string& path) {
     const size_t sep = path.find_last_of("\\/:");
     return sep == std::string::npos ? "" : path.substr(0, sep + 1);
 }
 
 std::string name_part(const std::string& path) { return path.substr(directory_part(path).size()); }
-
-bool has_wildcards(const std::string& path) {
-    return path.find_first_of("*?") != std::string::npos;
-}
 
 std::string join_path(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;

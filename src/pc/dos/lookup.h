@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/paths.h"
+
 namespace pc {
 
 class Machine;
@@ -23,12 +25,13 @@ bool same_file(Machine& m, const std::string& a, const std::string& b);
 // Gives `to` the modification time of `from`, as DOS COPY keeps the file date.
 void copy_file_time(Machine& m, const std::string& from, const std::string& to);
 
-std::string upper(std::string s);
+// One copy of the DOS name rules: upper case and wildcard test come from dospath.
+using dospath::has_wildcards;
+using dospath::upper;
 
 // Parts of a DOS path: "C:\VX\" and "*.SYS" of "C:\VX\*.SYS" ("C:" and "X" of "C:X").
 std::string directory_part(const std::string& path);
 std::string name_part(const std::string& path);
-bool has_wildcards(const std::string& path);
 // dir + "\" + name, without doubling a separator.
 std::string join_path(const std::string& dir, const std::string& name);
 

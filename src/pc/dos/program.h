@@ -76,6 +76,16 @@ std::vector<uint8_t> tag_bytes(const std::string& tag);
 std::vector<uint8_t> make_exe(const std::string& tag, const std::vector<uint8_t>& image,
                               uint16_t ip = 0, uint16_t cs = 0, uint16_t sp = 0, uint16_t ss = 0,
                               uint16_t min_extra = 0, uint16_t max_extra = 0xFFFF);
+// The same without the trailing tag, for a load image that carries its tag
+// itself (placed by the caller, so the size fields cover it).
+std::vector<uint8_t> make_exe_around(const std::vector<uint8_t>& image, uint16_t ip = 0,
+                                     uint16_t cs = 0, uint16_t sp = 0, uint16_t ss = 0,
+                                     uint16_t min_extra = 0, uint16_t max_extra = 0xFFFF);
+// Program code that only ends the program: mov ax, 4C00h; int 21h.
+std::vector<uint8_t> exit_stub();
+// A strategy routine that stores ES:BX at devhdr::saved_request and returns far:
+// mov cs:[0012h], bx; mov cs:[0014h], es; retf.
+std::vector<uint8_t> strategy_routine();
 // A device-driver file (.SYS: the image starts with the device header) for a
 // registered driver with the given 8-character device name.
 std::vector<uint8_t> make_sys(const std::string& tag, const std::string& device_name);

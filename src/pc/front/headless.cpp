@@ -12,6 +12,7 @@
 #include "pc/front/frontend.h"
 #include "pc/front/session.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/text.h"
 
 namespace pc {
 
@@ -21,11 +22,7 @@ namespace {
     throw std::invalid_argument("key list, token " + std::to_string(n) + ": " + why);
 }
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+using text::trim;
 
 uint16_t char_key(size_t n, char32_t cp) {
     auto c = cp437_of(cp);
@@ -42,8 +39,7 @@ KeyToken plain_token(size_t n, const std::string& raw) {
     size_t pos = 0;
     char32_t first = next_utf8(t, pos);
     if (pos == t.size()) return KeyToken{KeyToken::key, char_key(n, first), 0};
-    std::string low = t;
-    for (char& c : low) c = char(std::tolower(uint8_t(c)));
+    const std::string low = text::lower(t);
     if (low.starts_with("disk:")) {
         std::string num = t.substr(5);
         bool digits = !num.empty() && num.size() <= 3 &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,18 @@ std::string unquote(const std::string& v) {
     return v;
 }
 
+// A control character (a NUL most of all) would cut the message that names
+// the line short, and never belongs in a text file.
+void refuse_control_characters(const std::string& line, int line_no) {
+    for (unsigned char c : line) {
+        if (c >= 0x20 || c == '\t') continue;
+        char code[8];
+        std::snprintf(code, sizeof code, "%02Xh", unsigned(c));
+        throw IniError(
+            line_no, std::string("unexpected control character ") + code + " (is it a text file?)");
+    }
+}
+
 }  // namespace
 
 Ini Ini::parse(const std::string& text) {
@@ -41,6 +54,7 @@ Ini Ini::parse(const std::string& text) {
         ++line_no;
         std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        refuse_control_characters(line, line_no);
         if (line[0] == '[') {
             if (line.back() != ']')
                 throw IniError(line_no, "expected ']' at the end of the section name");

@@ -11,6 +11,7 @@
 #include "pc/bus/bus.h"
 #include "pc/devices/device.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/paths.h"
 #include "pc/front/cp437.h"
 #include "pc/front/frontend.h"
 #include "pc/front/headless.h"
@@ -20,11 +21,7 @@ namespace pc {
 
 namespace {
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
+using dospath::upper;
 
 std::string name_of(const std::string& name_value) {
     return name_value.substr(0, name_value.find('='));

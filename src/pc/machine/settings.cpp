@@ -5,15 +5,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "pc/machine/text.h"
+
 namespace pc {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+using text::lower;
 
 [[noreturn]] void bad(const Ini::Entry& e, const std::string& section,
                       const std::string& expected) {
@@ -45,12 +43,9 @@ uint64_t read_loop_ns(const Ini& ini) {
 std::optional<uint16_t> read_hex(const Ini& ini, const char* key) {
     const Ini::Entry* e = ini.entry("windows", key);
     if (!e) return std::nullopt;
-    std::string v = lower(e->value);
-    if (v.starts_with("0x")) v = v.substr(2);
-    if (v.ends_with("h")) v.pop_back();
-    if (v.empty() || v.size() > 4 || !std::all_of(v.begin(), v.end(), ::isxdigit))
-        bad(*e, "windows", "a hexadecimal word such as 0000 or FFFF");
-    return uint16_t(std::stoul(v, nullptr, 16));
+    const std::optional<uint16_t> w = text::parse_hex_word(e->value);
+    if (!w) bad(*e, "windows", "a hexadecimal word such as 0000 or FFFF");
+    return w;
 }
 
 // "enhanced 3.10" (version as Windows writes it: 3.1 is 3.10), or "enhanced" for 3.10.
