@@ -2,16 +2,14 @@
 
 namespace startup {
 
-namespace {
-constexpr int CHUNK = 130;
-}
-
+// One whole line, line end included, read byte by byte: a NUL byte in a user's
+// file is kept as it is instead of cutting the rest of the line away.
 bool read_line(dos::FILE* f, std::string& line) {
     line.clear();
-    char buf[CHUNK];
-    while (dos::fgets(buf, CHUNK, f)) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') return true;
+    int c;
+    while ((c = dos::fgetc(f)) != dos::END) {
+        line += char(c);
+        if (c == '\n') return true;
     }
     return !line.empty();
 }
@@ -32,7 +30,7 @@ Written write_lines(const std::string& path, const Lines& lines, const char* mod
     if (!f) return Written::not_opened;
     bool ok = true;
     for (const auto& l : lines) {
-        if (dos::fputs(l.c_str(), f) < 0) {
+        if (dos::fwrite(l.data(), 1, l.size(), f) != l.size()) {
             ok = false;
             break;
         }

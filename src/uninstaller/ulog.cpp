@@ -6,15 +6,16 @@ namespace uninst {
 
 namespace {
 
-constexpr int PUFFER = 130;
 constexpr const char* KOEPFE[] = {"[DIRECTORY]", "[FILE]", "[OPTION]", "[CONFIG]", "[AUTOEXEC]"};
 
+// Reads one whole line, line end included, byte by byte: a NUL byte in a
+// user's start-up file is kept as it is instead of cutting the line short.
 bool zeile_lesen(dos::FILE* f, std::string& zeile) {
     zeile.clear();
-    char buf[PUFFER];
-    while (dos::fgets(buf, PUFFER, f)) {
-        zeile += buf;
-        if (zeile.back() == '\n') return true;
+    int c;
+    while ((c = dos::fgetc(f)) != dos::END) {
+        zeile += char(c);
+        if (c == '\n') return true;
     }
     return !zeile.empty();
 }
@@ -68,7 +69,7 @@ bool zeilen_schreiben(const std::string& pfad, const Zeilen& zeilen) {
     if (!f) return false;
     bool ok = true;
     for (const auto& z : zeilen) {
-        if (dos::fputs(z.c_str(), f) < 0) {
+        if (dos::fwrite(z.data(), 1, z.size(), f) != z.size()) {
             ok = false;
             break;
         }

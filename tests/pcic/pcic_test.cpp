@@ -312,6 +312,7 @@ TEST_F(Pcic, BadMachineFileValuesNameTheirLine) {
         {"[socket A]\nversion = 300.1\n", 2},
         {"[socket B]\ncard = in\ncis = 15 1G\n", 3},
         {"[socket B]\ncis = 123\n", 2},
+        {"[socket B]\ncis = 01 F88888888888888888888888\n", 2},  // no overflow on the way
         {"[socket A]\ncolour = red\n", 2},
         {"[socket A]\nmodel = 12345678901234567890123456789012345678901\n", 2},
         {"[pcic]\nbase = 3G0\n", 2},

@@ -39,6 +39,8 @@ const Files kFiles[] = {
      "@ECHO OFF\nGOTO %CONFIG%\n:WIN\nWIN\n:DOS\n", "11"},
     {"long_user_lines", "REM " + std::string(200, 'c') + "\nDEVICE=C:\\DOS\\HIMEM.SYS\n",
      "SET LONG=" + std::string(150, 'a') + "\nPATH=C:\\DOS\n", "11"},
+    {"nul_bytes_in_user_lines", std::string("FI\0LES=30\nBUFFERS=9\n", 20),
+     std::string("SET A=\0B\nPATH=C:\\DOS\n", 21), "11"},
     {"earlier_installation_left_nothing_of_the_user", "DEVICE=C:\\OLD\\VXPOINT.EXE\nBUFFERS=9\n",
      "C:\\OLD\\VXTOOL.EXE\nPATH=C:\\DOS\n", "11"},
 };

@@ -43,7 +43,9 @@ std::vector<uint8_t> parse_cis(const Ini::Entry& e) {
         }
         int value = 0, digits = 0;
         while (i < s.size() && hex_digit(s[i]) >= 0) {
-            value = value * 16 + hex_digit(s[i++]);
+            // Only a byte's two digits count; a longer number is refused below.
+            if (digits < 2) value = value * 16 + hex_digit(s[i]);
+            ++i;
             ++digits;
         }
         if (digits == 0 || digits > 2 ||
