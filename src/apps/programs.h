@@ -19,10 +19,10 @@ void register_all();
 ImageList all_images();
 
 // One pair per owner of programs; each lives in its own reg_*.cpp.
-void register_platform(ImageList* images);   // DEVICE.COM and the layer's own programs
-void register_enabler(ImageList* images);    // VXPOINT.EXE, VXPOINT2.EXE
-void register_installer(ImageList* images);  // VXINST.EXE
+void register_platform(ImageList* images);     // DEVICE.COM and the layer's own programs
+void register_enabler(ImageList* images);      // VXPOINT.EXE, VXPOINT2.EXE
+void register_installer(ImageList* images);    // VXINST.EXE
 void register_uninstaller(ImageList* images);  // UNINST.EXE
-void register_demo(ImageList* images);       // board and CD-ROM drivers, MSCDEX.EXE, WIN.COM
+void register_demo(ImageList* images);         // board and CD-ROM drivers, MSCDEX.EXE, WIN.COM
 
 }  // namespace apps

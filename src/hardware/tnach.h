@@ -2,7 +2,7 @@
 #pragma once
 
 class c_nachladen {
-public:
+  public:
     c_nachladen();
     ~c_nachladen();  // deletes the work file
     void load();

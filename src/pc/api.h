@@ -62,7 +62,7 @@ int mkdir(const char* path);
 int chdir(const char* path);  // may name another drive: changes that drive's directory
 int rmdir(const char* path);  // fails on a non-empty directory
 
-int getdisk();           // current drive, 0 = A:
+int getdisk();            // current drive, 0 = A:
 void setdisk(int drive);  // 0 = A:; an unknown drive is ignored
 // Current directory of a drive (0 = current, 1 = A:) without drive and leading
 // '\': "" at the root, "VX\SUB" below it. Returns 0, or -1 for an unknown drive.
@@ -84,7 +84,7 @@ struct ffblk {
     uint16_t time;   // DOS time: hours << 11 | minutes << 5 | seconds / 2
     uint16_t date;   // DOS date: (year - 1980) << 9 | month << 5 | day
     uint32_t size;
-    int handle;      // search state, used by findnext
+    int handle;  // search state, used by findnext
 };
 // Wildcards * and ?; normal files always match, hidden/system/directory entries
 // only when their bit is in attrib. Returns 0 when found, -1 when none (more).

@@ -2,7 +2,7 @@
 #pragma once
 
 class c_desktop {
-public:
+  public:
     c_desktop();   // text colour 15
     ~c_desktop();  // clears the screen, normal cursor, cursor back
     void c_make();
@@ -13,14 +13,14 @@ public:
                       int sichtbar, int sprache, char modus);
     void sichvideo();
 
-private:
+  private:
     unsigned char* screen_ = nullptr;
     int cursor_x_ = 1;
     int cursor_y_ = 1;
 };
 
 class c_window {
-public:
+  public:
     c_window();
     ~c_window();  // puts back the screen saved by win_make (only when made)
     void win_make(int left, int top, int right, int bottom, const char* titel);
@@ -30,7 +30,7 @@ public:
     void desk_win(int x1, int y1, int x2, int y2, int hintergrund);
     bool made() const { return screen_ != nullptr; }
 
-private:
+  private:
     void scroll_up();
 
     unsigned char* screen_ = nullptr;

@@ -12,10 +12,10 @@ struct Zeile {
 
 extern Zeile* anfang;  // head of the catalogue, null until loaded
 
-int sprachauswahl();                       // 1..6; Esc ends the program (status 0)
-void text_an_verketten(int sprache);       // loads language.tx$ block
-const char* printvor(const char* id);      // "" when unknown; valid until the next call
-void speicherfrei();                       // frees the catalogue
+int sprachauswahl();                   // 1..6; Esc ends the program (status 0)
+void text_an_verketten(int sprache);   // loads language.tx$ block
+const char* printvor(const char* id);  // "" when unknown; valid until the next call
+void speicherfrei();                   // frees the catalogue
 // The user cancelled: grey on a cleared screen, the catalogue freed, every stream
 // closed (unless told otherwise), exit status 0.
 [[noreturn]] void abbruch_ende(bool streams_schliessen = true);

@@ -10,7 +10,7 @@ namespace pc {
 class Machine;
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 };
 

@@ -44,9 +44,13 @@ bool matches_everything(const std::string& name) {
 
 // Thousands separated as DOS 6 prints sizes: "1,234,567".
 std::string grouped(unsigned long long n) {
-    std::string digits = std::to_string(n);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 void dir_entry(const dos::ffblk& f) {
