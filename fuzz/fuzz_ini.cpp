@@ -49,23 +49,6 @@ std::string without_drives(const pc::Ini& ini) {
     return text;
 }
 
-// Known fault, reported with fuzz/crashes/ini/cis-long-number.ini: a cis number
-// of more than seven hex digits overflows in the card model before it is refused.
-// Such files are read, but no machine is built from them until that is mended.
-bool long_cis_number(const pc::Ini& ini) {
-    for (const auto& s : ini.sections()) {
-        for (const auto& e : s.entries) {
-            if (!same(e.key, "cis")) continue;
-            size_t run = 0;
-            for (char c : e.value) {
-                run = std::isxdigit(uint8_t(c)) ? run + 1 : 0;
-                if (run > 7) return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     check_lookup(ini);
-    if (long_cis_number(ini)) return 0;
 
     fuzz::Sandbox& box = fuzz::Sandbox::get();
     box.reset();

@@ -168,14 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = fuzz::text_of(data, size);
     pure_helpers(text);
 
-    // Known fault, reported with fuzz/crashes/ulog/nul-at-line-start.txt: a
-    // line that starts with a NUL byte makes the line reader look before its
-    // buffer, and a NUL inside a line loses the rest of its chunk. Until that
-    // is mended the programs get their files without NULs.
-    std::vector<std::string> parts = fuzz::parts_of(text, 3);
-    for (auto& part : parts)
-        for (char& c : part)
-            if (c == '\0') c = ' ';
+    const std::vector<std::string> parts = fuzz::parts_of(text, 3);
     const std::string config = parts.size() > 1 ? parts[1] : kConfig;
     const std::string autoexec = parts.size() > 2 ? parts[2] : kAutoexec;
     fuzz::Sandbox& box = fuzz::Sandbox::get();

@@ -96,7 +96,7 @@ std::vector<std::string> parts_of(const std::string& text, size_t max_parts) {
         size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? end : end - at + 1);
         at = end == std::string::npos ? text.size() : end + 1;
-        const bool marker = line == "----\n" || line == "----";
+        const bool marker = line == "----\n" || line == "----\r\n" || line == "----";
         if (marker && parts.size() < max_parts)
             parts.emplace_back();
         else

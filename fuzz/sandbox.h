@@ -32,7 +32,8 @@ std::string text_of(const uint8_t* data, size_t size);
 // DOS text: "\n" written as CR LF.
 std::string dos_text(const std::string& text);
 
-// An input cut into parts at lines that hold only "----" (the marker line goes).
+// An input cut into at most `max_parts` parts at lines that hold only "----"
+// (the marker line goes; later markers stay in the last part).
 std::vector<std::string> parts_of(const std::string& text, size_t max_parts);
 
 class Sandbox {

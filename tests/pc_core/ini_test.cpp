@@ -77,6 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadIni{"[a]\n = 5\n", 2, "line 2: expected a key before '='"},
                       BadIni{"x = 1\n[a]\n", 1, "line 1: 'x = ...' comes before any [section]"}));
 
+// A binary file given as a machine file: the message still names the line and
+// the byte, instead of being cut short at a NUL.
+TEST(Ini, ControlCharactersAreRefusedWithTheirLine) {
+    for (const std::string text :
+         {std::string("[a]\nx\0y = 1\n", 12), std::string("[a]\nx = \x01\n")}) {
+        try {
+            Ini::parse(text);
+            FAIL() << "accepted a control character";
+        } catch (const IniError& e) {
+            EXPECT_EQ(e.line(), 2);
+            EXPECT_NE(std::string(e.what()).find("unexpected control character"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(Ini, LoadOfAMissingFileSaysWhich) {
     try {
         Ini::load("/nonexistent/machine.ini");
