@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A binary file given as a machine file: the message still names the line and
 // the byte, instead of being cut short at a NUL.
 TEST(Ini, ControlCharactersAreRefusedWithTheirLine) {
-    for (const std::string text :
+    for (const std::string& text :
          {std::string("[a]\nx\0y = 1\n", 12), std::string("[a]\nx = \x01\n")}) {
         try {
             Ini::parse(text);
