@@ -18,6 +18,7 @@
 #include "pc/machine/ini.h"
 #include "tui/extio.h"
 #include "tui/sprach.h"
+#include "../support/dos_text.h"
 
 namespace hwtest {
 
@@ -57,14 +58,7 @@ void register_once() {
     pc::register_driver("PROBE", probe_interrupt);
 }
 
-std::string dos_text(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using vxsupport::dos_text;
 
 void put_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary)

@@ -17,6 +17,7 @@
 #include "pc/machine/ini.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
+#include "../support/dos_text.h"
 
 namespace fs = std::filesystem;
 
@@ -143,14 +144,7 @@ void register_test_programs() {
     pc::register_program("WRAP", wrap_main);
 }
 
-std::string dos_text(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using vxsupport::dos_text;
 
 std::string lower(std::string s) {
     for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -11,6 +11,7 @@
 
 #include "apps/programs.h"
 #include "pc/machine/machine.h"
+#include "../support/dos_text.h"
 
 namespace fs = std::filesystem;
 
@@ -173,12 +174,6 @@ std::vector<std::string> dos_lines(const std::string& bytes) {
     return out;
 }
 
-bool crlf_only(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) return false;
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
-    }
-    return true;
-}
+bool crlf_only(const std::string& bytes) { return vxsupport::crlf_only(bytes); }
 
 }  // namespace life
