@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/dos_text.h"
 #include "apps/programs.h"
 #include "hardware/board_data.h"
 #include "installer/globals.h"
@@ -18,7 +19,6 @@
 #include "pc/machine/ini.h"
 #include "tui/extio.h"
 #include "tui/sprach.h"
-#include "../support/dos_text.h"
 
 namespace hwtest {
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/dos_text.h"
 #include "apps/programs.h"
 #include "installer/globals.h"
 #include "installer/install.h"
@@ -17,7 +18,6 @@
 #include "pc/machine/ini.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
-#include "../support/dos_text.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../support/dos_text.h"
 #include "apps/programs.h"
 #include "pc/machine/machine.h"
-#include "../support/dos_text.h"
 
 namespace fs = std::filesystem;
 

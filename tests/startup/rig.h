@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/dos_text.h"
 #include "apps/programs.h"
 #include "installer/globals.h"
 #include "installer/install.h"
@@ -27,7 +28,6 @@
 #include "pc/machine/ini.h"
 #include "tui/extio.h"
 #include "tui/sprach.h"
-#include "../support/dos_text.h"
 
 namespace srig {
 
