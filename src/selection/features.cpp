@@ -35,9 +35,7 @@ int komponenten_zaehlen(dos::FILE* f) {
 
 void hinter_maske() {
     Hinter_Grund_Muster();
-    platzresvieren(74, 4, 4, 1, 3);
-    rahmen1(74, 4, 4, 1, 11, 0);
-    schatten1(74, 4, 4, 1, 9);
+    kopfkasten(9);
     headermenuf(9, 1);
     endheaderf(1, 25);
 }

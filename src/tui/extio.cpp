@@ -234,3 +234,9 @@ void balke(int laenge, int x, int y, int farbe) {
     con::text_colour(11);
     put_char_at(x, y + 1, kBlock);
 }
+
+void kopfkasten(int schatten) {
+    platzresvieren(74, 4, 4, 1, 3);
+    rahmen1(74, 4, 4, 1, 11, 0);
+    schatten1(74, 4, 4, 1, schatten);
+}

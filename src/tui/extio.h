@@ -47,6 +47,9 @@ void platzresvieren(int laenge, int breite, int xpos, int ypos, int farbe);
 void rahmen1(int laenge, int breite, int xpos, int ypos, int lofarbe, int rufarbe);
 void rahmen1b(int laenge, int breite, int xpos, int ypos, int farbe);
 void schatten1(int laenge, int breite, int xpos, int ypos, int farbe);
+// The header box that opens the masks: a cyan area over columns 4-77 of rows
+// 1-4, its raised frame, and a shadow in the given attribute (7 or 9).
+void kopfkasten(int schatten);
 void oben(int x, int y, int farbe, int hintergrund, int art, const char* text);
 void zeige(const char* text, int x, int y, int farbe, int hintergrund);
 void balke(int laenge, int x, int y, int farbe);

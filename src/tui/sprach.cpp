@@ -76,9 +76,7 @@ void append_node(const char* line) {
 
 void draw_language_screen() {
     Hinter_Grund_Muster();
-    platzresvieren(74, 4, 4, 1, 3);
-    rahmen1(74, 4, 4, 1, 11, 0);
-    schatten1(74, 4, 4, 1, 7);
+    kopfkasten(7);
     headermenu(5, 1);
     platzresvieren(64, 15, 9, 7, CBLUE);
     rahmen1(64, 15, 9, 7, CLIGHTBLUE, 0);

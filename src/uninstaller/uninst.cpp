@@ -11,9 +11,7 @@ namespace {
 
 void hinter_maske() {
     Hinter_Grund_Muster();
-    platzresvieren(74, 4, 4, 1, 3);
-    rahmen1(74, 4, 4, 1, 11, 0);
-    schatten1(74, 4, 4, 1, 9);
+    kopfkasten(9);
     headermenuf(9, 1);
     endheaderf(1, 25);
     platzresvieren(70, 12, 6, 8, 1);

@@ -146,26 +146,7 @@ void register_test_programs() {
 
 using vxsupport::dos_text;
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The host path of a name below `base`, each level matched without regard to case.
-fs::path find_host(const fs::path& base, const std::string& name) {
-    fs::path at = base;
-    std::stringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '\\')) {
-        if (part.empty()) continue;
-        fs::path next = at / part;
-        if (fs::is_directory(at))
-            for (const auto& e : fs::directory_iterator(at))
-                if (lower(e.path().filename().string()) == lower(part)) next = e.path();
-        at = next;
-    }
-    return at;
-}
+using vxsupport::host_path;
 
 }  // namespace
 
@@ -208,31 +189,31 @@ Pc::~Pc() {
 fs::path Pc::folder(char drive) const { return root_ / std::string(1, drive); }
 
 void Pc::write(char drive, const std::string& name, const std::string& text) {
-    fs::path p = find_host(folder(drive), name);
+    fs::path p = host_path(folder(drive), name);
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << dos_text(text);
 }
 
 void Pc::copy(char drive, const std::string& from, const std::string& to) {
-    fs::copy_file(find_host(folder(drive), from), find_host(folder(drive), to),
+    fs::copy_file(host_path(folder(drive), from), host_path(folder(drive), to),
                   fs::copy_options::overwrite_existing);
 }
 
-void Pc::remove(char drive, const std::string& name) { fs::remove(find_host(folder(drive), name)); }
+void Pc::remove(char drive, const std::string& name) { fs::remove(host_path(folder(drive), name)); }
 
 void Pc::make_dir(char drive, const std::string& name) {
-    fs::create_directories(find_host(folder(drive), name));
+    fs::create_directories(host_path(folder(drive), name));
 }
 
 std::string Pc::read(char drive, const std::string& name) const {
-    std::ifstream in(find_host(folder(drive), name), std::ios::binary);
+    std::ifstream in(host_path(folder(drive), name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
 bool Pc::exists(char drive, const std::string& name) const {
-    return fs::exists(find_host(folder(drive), name));
+    return fs::exists(host_path(folder(drive), name));
 }
 
 std::string Pc::listing(char drive) const {

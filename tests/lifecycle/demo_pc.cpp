@@ -19,25 +19,11 @@ namespace life {
 
 namespace {
 
+using vxsupport::host_path;
+
 std::string upper(std::string s) {
     for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The host path of a DOS name below `base`, each level matched without regard to case.
-fs::path host_path(const fs::path& base, const std::string& name) {
-    fs::path at = base;
-    std::stringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '\\')) {
-        if (part.empty()) continue;
-        fs::path next = at / part;
-        if (fs::is_directory(at))
-            for (const auto& e : fs::directory_iterator(at))
-                if (upper(e.path().filename().string()) == upper(part)) next = e.path();
-        at = next;
-    }
-    return at;
 }
 
 std::string read_host(const fs::path& p) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/screen.h"
 #include "installer/globals.h"
 #include "installer/install.h"
 #include "pc/api.h"
@@ -154,18 +155,7 @@ class Rig {
     }
 };
 
-// The text of a screen row from column x, n characters (CP437 bytes).
-inline std::string cells(const pc::RunResult& r, int x, int y, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char(r.ch(x + i, y));
-    return s;
-}
-
-// Whether `text` stands anywhere on the screen.
-inline bool on_screen(const pc::RunResult& r, const std::string& text) {
-    for (int y = 1; y <= 25; ++y)
-        if (cells(r, 1, y, 80).find(text) != std::string::npos) return true;
-    return false;
-}
+using vxsupport::cells;
+using vxsupport::on_screen;
 
 }  // namespace steprig

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/dos_text.h"
+#include "../support/screen.h"
 #include "apps/programs.h"
 #include "installer/globals.h"
 #include "installer/install.h"
@@ -191,17 +192,7 @@ class Rig {
     }
 };
 
-// The text of a screen row from column x, n cells (CP437 bytes).
-inline std::string cells(const pc::RunResult& r, int x, int y, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char(r.ch(x + i, y));
-    return s;
-}
-
-inline bool on_screen(const pc::RunResult& r, const std::string& text) {
-    for (int y = 1; y <= 25; ++y)
-        if (cells(r, 1, y, 80).find(text) != std::string::npos) return true;
-    return false;
-}
+using vxsupport::cells;
+using vxsupport::on_screen;
 
 }  // namespace srig
