@@ -1,14 +1,31 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo clean
+# Debian packages the build and the tests need beyond the machine image:
+# the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
+# and the FAT tools for the floppy images.
+PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build test demo disks bench clean
 
 all: build
 
-$(BUILD)/Makefile: CMakeLists.txt
+# Installs only what is missing; apt-get update runs once, and only then.
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/Makefile: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD)
 
-build: $(BUILD)/Makefile
+build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
