@@ -65,10 +65,24 @@ class DosFileServices {
     struct Entry;  // one open file of the system file table
 
   private:
+    uint32_t jft(uint16_t psp, int* size);  // linear address of the JFT and its size
+    Entry* entry(uint16_t psp, int h);
+    // A new entry with one user; its index, or -1 when the table is full.
+    int add_entry(std::unique_ptr<Entry> e);
+    int free_handle(uint16_t psp);  // lowest free JFT slot, or -1
+    void set_handle(uint16_t psp, int h, int index);
+    void release(int index);            // one user fewer; the last one closes the stream
+    void finish_close(const Entry& e);  // date and read-only bit asked for while open
+    std::unique_ptr<Entry> open_device(const std::string& name);
+    int64_t now() const;  // the PC's clock in host seconds (time_t)
+
     Machine& m_;
     cpu::Memory& mem_;
     std::vector<std::unique_ptr<Entry>> sft_;
     uint16_t last_error_ = 0;
+    std::string con_pending_;     // a line read from CON not yet handed out
+    int64_t clock_offset_s_ = 0;  // 2Bh / 2Dh: the PC's clock against the host's
+    int64_t start_epoch_s_ = 0;   // host time when the machine's clock read 0
 
     friend class Int21;  // the function groups (int21_*.cpp)
 };
