@@ -59,6 +59,7 @@ TEST_P(OpenErrors, GiveTheDosCode) {
     put(c / "RO.TXT", "read only");
     chmod((c / "RO.TXT").c_str(), 0444);
     fs::create_directories(c / "DIR");
+    fs::create_symlink(top / "SECRET.TXT", c / "LINK.TXT");
     boot();
     EXPECT_EQ(open(GetParam().path, GetParam().mode), GetParam().want);
 }
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Int21, OpenErrors,
                                            OpenCase{"UpOutOfTheDrive", "..\\SECRET.TXT", 0, -2},
                                            OpenCase{"UpTwiceFromTheRoot", "C:\\..\\..\\SECRET.TXT",
                                                     0, -2},
+                                           OpenCase{"LinkOutOfTheDrive", "LINK.TXT", 0, -5},
                                            OpenCase{"UnknownDrive", "Q:\\IN.TXT", 0, -15},
                                            OpenCase{"BadAccessMode", "IN.TXT", 3, -0x0C},
                                            OpenCase{"ReadOnlyForWriting", "RO.TXT", 1, -5},
@@ -133,6 +135,7 @@ TEST_F(Int21Test, FullDriveWritesShortAndKeepsTheOldFile) {
     h = open("OLD.TXT", 1);
     EXPECT_EQ(seek(h, 2, 0), 12);
     EXPECT_EQ(write(h, std::string(150, 'y')), 100);
+    EXPECT_EQ(close(h), 0);
     EXPECT_EQ(get(c / "OLD.TXT").size(), 112u);
 }
 

@@ -110,7 +110,9 @@ void DosFileServices::release(int index) {
     if (--e.users > 0) return;
     if (!e.borrowed && m_.dos().is_open(e.f)) {
         if (m_.dos().close(e.f) != 0) {
-            last_error_ = uint16_t(m_.dos().last_error());
+            // Only a created file has something undone to report: its old
+            // contents stayed. A file written in place kept what fitted.
+            if (e.created) last_error_ = uint16_t(m_.dos().last_error());
         } else if (!e.device()) {
             finish_close(e);
         }
