@@ -72,6 +72,17 @@ TEST_F(Int21Test, BufferedInputEditsTheLine) {
     EXPECT_EQ(keys.out, "abc\b \bde");  // the CR goes out alone
 }
 
+TEST_F(Int21Test, BufferedInputStartsAgainOnEsc) {
+    boot();
+    keys.type("wrong\x1bok\r");
+    mem.write8(pc::cpu::linear(kBuf, 0), 10);
+    auto r = ax(0x0A00);
+    r.ds = kBuf;
+    call(r);
+    EXPECT_EQ(bytes(kBuf, 1, 4), "\x02ok\r");
+    EXPECT_EQ(keys.out, "wrong\\\nok");
+}
+
 TEST_F(Int21Test, ConsoleHandleReadsALineAtATime) {
     boot();
     keys.type("dir\r");

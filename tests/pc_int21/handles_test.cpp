@@ -78,6 +78,24 @@ INSTANTIATE_TEST_SUITE_P(Int21, OpenErrors,
                                            OpenCase{"Directory", "DIR", 0, -5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Int21Test, CreateErrors) {
+    put(c / "RO.TXT", "read only");
+    chmod((c / "RO.TXT").c_str(), 0444);
+    fs::create_directories(c / "DIR");
+    boot();
+    EXPECT_EQ(create("RO.TXT"), -5);
+    EXPECT_EQ(get(c / "RO.TXT"), "read only");
+    EXPECT_EQ(create("DIR"), -5);
+    EXPECT_EQ(create("NODIR\\NEW.TXT"), -3);
+    EXPECT_EQ(create("BAD*.TXT"), -3);
+    EXPECT_EQ(create("NEW.TXT", 0x10), -5);  // no directories through 3Ch
+    EXPECT_EQ(create("..\\..\\ESCAPE.TXT"), 5);
+    close(5);
+    EXPECT_TRUE(fs::exists(c / "ESCAPE.TXT"));  // ".." at the root stays there
+    EXPECT_FALSE(fs::exists(top / "ESCAPE.TXT"));
+    EXPECT_EQ(fs::directory_iterator(c / "DIR") == fs::directory_iterator(), true);
+}
+
 TEST_F(Int21Test, AccessModesAreKeptPerHandle) {
     put(c / "IN.TXT", "inside");
     boot();

@@ -34,6 +34,7 @@ class DosFileServices {
     static constexpr int kJftSize = 20;
     static constexpr uint8_t kUnused = 0xFF;
 
+    // Lives no longer than `m`: what is still open is closed through its Dos.
     DosFileServices(Machine& m, cpu::Memory& mem);
     ~DosFileServices();
     DosFileServices(const DosFileServices&) = delete;
