@@ -129,6 +129,11 @@ function(vx_dos_binary name kind)
     COMMENT "DOS ${kind} ${name}"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${A_OUTPUT})
+  # The library's rule belongs to the dosrt target; without this order every
+  # program would run it too, and parallel builds would race on the archive.
+  if(NOT A_NO_RUNTIME)
+    add_dependencies(dos_${name} dosrt)
+  endif()
   set(VX_DOS_${name}_FILE ${A_OUTPUT} PARENT_SCOPE)
 endfunction()
 
