@@ -144,3 +144,6 @@ vx_dos_binary(HELLOSYS SYS SOURCES ${VX_DOS_RT_DIR}/hello/hello_sys.cpp DEVICE_N
 
 # The kit's loader for drivers from the command line.
 vx_dos_binary(DEVICE COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/device.cpp)
+
+# Test programs of the int 21h file services.
+vx_dos_binary(FILES COM SOURCES ${CMAKE_SOURCE_DIR}/tests/pc_int21/dos/files.cpp)
