@@ -37,6 +37,13 @@ bool gewaehlt(const int16_t* flags, char c) {
     return k == 0 || (flags != nullptr && flags[k] == 1);
 }
 
+// The copy command puts a file named with folders ("SUB\S.TXT") into the target
+// directory under its last name part, so that is the file to check and to log.
+std::string letzter_namensteil(const std::string& name) {
+    size_t k = name.find_last_of("\\:");
+    return k == std::string::npos ? name : name.substr(k + 1);
+}
+
 bool gleicher_inhalt(const std::string& a, const std::string& b) {
     dos::FILE* fa = dos::fopen(a.c_str(), "rb");
     if (fa == nullptr) return false;
@@ -121,7 +128,8 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     ++p.fertig;
     fortschritt_zeigen(p, e.name);
 
-    std::string ziel = pfad_verbinden(inst().show_installpath(), e.name.c_str());
+    const std::string ziel =
+        pfad_verbinden(inst().show_installpath(), letzter_namensteil(e.name).c_str());
     log_anhaengen(ziel + "\n");
     datei_kopieren(e.name.c_str(), inst().show_installpath(), "fco08", modus != '1', sprache,
                    modus);
@@ -162,10 +170,11 @@ dos::FILE* diskette_holen(dos::FILE* skript, int diskette) {
 
 void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bool fragen,
                     int sprache, char modus) {
-    std::string zieldatei = pfad_verbinden(ziel, name);
+    const std::string zielname = letzter_namensteil(name);
+    const std::string zieldatei = pfad_verbinden(ziel, zielname.c_str());
     if (datei_vorhanden(zieldatei) && fragen) {
         char titel[136];
-        std::snprintf(titel, sizeof titel, "%s", name);
+        std::snprintf(titel, sizeof titel, "%s", zielname.c_str());
         std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);
         char punkte[2][76];
         std::snprintf(punkte[0], sizeof punkte[0], "%-75.75s", printvor("fco06"));
