@@ -69,7 +69,9 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
 }
 
 // The file did not arrive: the user must know, and the installation must not
-// go on to report success. The box leaves the bar and the counter in sight.
+// go on to report success. The box leaves the bar and the counter in sight. A
+// copy that fails is a file error (mostly a full drive) and ends as the other
+// file errors and the full-drive box do, with status 0.
 [[noreturn]] void kopierfehler(const char* name, const char* grund_id) {
     c_window w;
     w.win_make(2, 14, 79, 19, printvor("get04"));
@@ -79,7 +81,7 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
     w.win_print("");
     w.win_print(printvor(grund_id));
     taste_ganz();
-    dos::exit(1);
+    dos::exit(0);
 }
 
 struct Fortschritt {

@@ -280,7 +280,9 @@ TEST(Copy, EmptyOrMissingSectionCopiesNothing) {
     }
 }
 
-TEST(CopyFailure, FullDiskIsReportedAndEndsWithStatusOne) {
+// A copy that fails is a file error: it ends with status 0 as the file-error
+// exit and the full-drive box do.
+TEST(CopyFailure, FullDiskIsReportedAndEndsAsTheOtherFileErrors) {
     Rig rig;
     rig.machine_extra = "[free]\nC = 4096\n";
     rig.script(files_script({"0|1|BIG.DAT", "0|1|SMALL.TXT"}));
@@ -294,7 +296,7 @@ TEST(CopyFailure, FullDiskIsReportedAndEndsWithStatusOne) {
 
     CopyRun ended = run_copy(rig, {}, '1', "Enter");
     EXPECT_FALSE(ended.returned);
-    EXPECT_EQ(ended.result.status, 1);
+    EXPECT_EQ(ended.result.status, 0);
     EXPECT_FALSE(fs::exists(rig.c / "VX" / "SMALL.TXT")) << "nothing copied after the failure";
 }
 
