@@ -68,7 +68,7 @@ void seite_zeigen(c_window& w, const Fenster& f, int seite, bool nummern) {
     for (size_t i = von; i < f.zeilen.size() && i < von + size_t(f.hoehe()); ++i)
         w.win_print(f.zeilen[i].c_str());
     if (!nummern) return;
-    char nummer[16];
+    char nummer[32];
     std::snprintf(nummer, sizeof nummer, " %d/%d ", s + 1, f.seiten());
     zeige(nummer, f.right - 1 - int(std::string(nummer).size()), f.top, 14, CBLUE);
 }
