@@ -113,9 +113,22 @@ void check_keys(const Ini& ini, const char* section, std::initializer_list<const
     }
 }
 
+// The sections the machine knows; a misspelt one would be ignored quietly.
+void check_sections(const Ini& ini) {
+    static const char* const known[] = {"drives",   "free",     "environment", "dos",
+                                        "video",    "cpu",      "windows",     "pcic",
+                                        "socket a", "socket b", "lpt"};
+    for (const auto& sec : ini.sections()) {
+        bool found = false;
+        for (const char* k : known) found = found || lower(sec.name) == k;
+        if (!found) throw IniError(sec.line, "unknown section [" + sec.name + "]");
+    }
+}
+
 }  // namespace
 
 Settings read_settings(const Ini& ini) {
+    check_sections(ini);
     check_keys(ini, "video", {"adapter"});
     check_keys(ini, "cpu", {"loop_ns", "time_scale"});
     check_keys(ini, "dos", {"version"});
