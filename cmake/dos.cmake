@@ -63,13 +63,17 @@ foreach(src ${VX_DOS_RT_SOURCES})
   list(APPEND _rt_objs ${obj})
 endforeach()
 set(VX_DOS_RT_LIB ${VX_DOS_OUT}/libdosrt.a)
-add_custom_command(OUTPUT ${VX_DOS_RT_LIB}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${VX_DOS_RT_LIB}
-  COMMAND ${VX_DOS_AR} rcs ${VX_DOS_RT_LIB} ${_rt_objs}
+# The archive is written by the dosrt target alone and replaced only when it
+# changed (ar is deterministic), so programs relink on a real change and the
+# parallel build never writes it twice.
+add_custom_target(dosrt ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${VX_DOS_RT_LIB}.new
+  COMMAND ${VX_DOS_AR} rcsD ${VX_DOS_RT_LIB}.new ${_rt_objs}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VX_DOS_RT_LIB}.new ${VX_DOS_RT_LIB}
   DEPENDS ${_rt_objs}
+  BYPRODUCTS ${VX_DOS_RT_LIB}.new
   COMMENT "DOS run time"
   VERBATIM)
-add_custom_target(dosrt ALL DEPENDS ${VX_DOS_RT_LIB})
 
 function(vx_dos_binary name kind)
   cmake_parse_arguments(A "NO_CRT0;NO_RUNTIME" "OUTPUT;LINKER_SCRIPT;DEVICE_NAME;DEVICE_ATTR;STACK"
@@ -129,6 +133,7 @@ function(vx_dos_binary name kind)
     COMMENT "DOS ${kind} ${name}"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${A_OUTPUT})
+  add_dependencies(dos_${name} dosrt)
   set(VX_DOS_${name}_FILE ${A_OUTPUT} PARENT_SCOPE)
 endfunction()
 
