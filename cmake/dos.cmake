@@ -133,6 +133,7 @@ function(vx_dos_binary name kind)
     COMMENT "DOS ${kind} ${name}"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${A_OUTPUT})
+  # The archive is the dosrt target's alone; programs wait for it.
   add_dependencies(dos_${name} dosrt)
   set(VX_DOS_${name}_FILE ${A_OUTPUT} PARENT_SCOPE)
 endfunction()

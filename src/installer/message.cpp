@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/globals.h"
 #include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/pfad.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "startup/uninstlog.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
@@ -107,7 +109,7 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "a");
     datei_fehler(log, printvor("feh01"));
     dos::fclose(log);
-    inst().fexists(e.name.c_str());
+    fexists(e.name.c_str());
 
     con::text_background(CBLUE);
     datei_anfang(w);
@@ -146,12 +148,6 @@ bool eintrag_teilen(const char* zeile, KopierEintrag& e) {
     e.diskette = std::atoi(disk.c_str());
     e.name = name;
     return true;
-}
-
-std::string pfad_verbinden(const char* dir, const char* name) {
-    std::string p(dir);
-    if (!p.empty() && p.back() != '\\') p += '\\';
-    return p + name;
 }
 
 dos::FILE* diskette_holen(dos::FILE* skript, int diskette) {

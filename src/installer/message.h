@@ -25,8 +25,6 @@ struct KopierEintrag {
 bool eintrag_teilen(const char* zeile, KopierEintrag& e);
 // Closes every stream, waits for the disk, and reopens the script where it was.
 dos::FILE* diskette_holen(dos::FILE* skript, int diskette);
-// dir + "\" + name (no second backslash after a root such as "C:\").
-std::string pfad_verbinden(const char* dir, const char* name);
 // Copies `name` from the current directory into `ziel`. When the target exists
 // and `fragen` is set, a menu titled name + text of `frage_id` asks first. A copy
 // that does not arrive whole ends the installer with status 1 after a message.

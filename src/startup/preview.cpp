@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/globals.h"
+#include "instcore/objects.h"
 #include "pc/api.h"
 #include "startup/autoexec.h"
 #include "startup/record.h"

@@ -2,6 +2,7 @@
 // the free-space check, refusals in both modes, and what it leaves on disk.
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 
 using vxtest::Pc;
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Typed{"D:\\A\\B\\C", "D:\\A\\B\\C", "A\\B\\C\\UNINST.TXT"},
                     Typed{"D:\\A\\B\\", "D:\\A\\B", "A\\B\\UNINST.TXT"},  // trailing backslash
                     Typed{"D:\\NEW.DIR", "D:\\NEW.DIR", "NEW.DIR\\UNINST.TXT"},
-                    Typed{"D:\\", "D:\\", "UNINST.TXT"}));  // the root needs no level
+                    Typed{"D:\\", "D:\\", "UNINST.TXT"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.typed); });  // the root needs no level
 
 TEST(TargetDirectory, TooLittleSpaceStopsAtTheFirstMissingLevel) {
     Pc pc;
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedPath,
                                          "C:VX",          // no root: depends on C:'s directory
                                          "Q:\\VX",        // no such drive
                                          "D:\\X\\A:\\Y",  // a second drive inside the path
-                                         "D:\\..\\X"));
+                                         "D:\\..\\X"),
+                         [](const auto& i) { return vxsupport::case_name(i.param); });
 
 TEST(TargetDirectory, RefusalOffersTheDefaultAgainInModeTwo) {
     Pc pc;
@@ -217,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Sections, ChoiceFile,
                          testing::Values(Choice{"[VXONLY]\nNO\n", true},
                                          Choice{"[VXONLY]\nYES\n", true},
                                          Choice{"[VXONLY]\n\n", false}, Choice{"", false},
-                                         Choice{"[vxonly]\nNO\n", false}));
+                                         Choice{"[vxonly]\nNO\n", false}),
+                         [](const auto& i) { return vxsupport::case_name(i.param.section); });
 
 TEST(ChoiceFile, NamesTheRootWithoutBackslash) {
     Pc pc;

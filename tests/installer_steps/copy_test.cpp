@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "../selection/step_rig.h"
-#include "installer/globals.h"
 #include "installer/install.h"
 #include "installer/message.h"
+#include "installer/run.h"
+#include "instcore/state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 
 namespace {
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"--machine pc.ini --drive 7 VER", "expected X=DIR"},
                       BadCall{"--machine pc.ini --set NOVALUE VER", "expected NAME=VALUE"},
                       BadCall{"--machine pc.ini --cd 'C:\\NOPE' VER", "no such directory"},
-                      BadCall{"boot --machine pc.ini VER", "takes no command line"}));
+                      BadCall{"boot --machine pc.ini VER", "takes no command line"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.args); });
 
 TEST_F(VxpcCli, HelpListsTheOptions) {
     Outcome o = run("--help");

@@ -1,31 +1,16 @@
-#include "installer/globals.h"
+#include "installer/run.h"
 
 #include <stdexcept>
 
 #include "hardware/tnach.h"
-#include "installer/install.h"
+#include "instcore/state.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
 
 namespace {
-const InstallerObjects* objects = nullptr;
 c_nachladen* preload = nullptr;
-
-const InstallerObjects& current_objects() {
-    if (!objects) throw std::logic_error("the installer's objects are used outside a run");
-    return *objects;
-}
 }  // namespace
 
-void set_installer_objects(const InstallerObjects* o) { objects = o; }
-
-c_install& inst() { return *current_objects().inst; }
-c_desktop& install() { return *current_objects().install; }
-c_desktop& install1() { return *current_objects().install1; }
-c_desktop& installa() { return *current_objects().installa; }
-c_desktop& installc() { return *current_objects().installc; }
-c_desktop& installg() { return *current_objects().installg; }
-c_window& w2() { return *current_objects().w2; }
 c_nachladen& nala() {
     if (!preload) throw std::logic_error("the installer's objects are used outside a run");
     return *preload;
@@ -43,7 +28,7 @@ struct InstallerRun::Members {
     c_window w2;
 };
 
-InstallerRun::InstallerRun() : outer_(objects) {
+InstallerRun::InstallerRun() : outer_(installer_objects()) {
     members_ = std::make_unique<Members>();
     Members& m = *members_;
     objects_ = {&m.inst, &m.install, &m.install1, &m.installa, &m.installc, &m.installg, &m.w2};
