@@ -145,3 +145,20 @@ vx_dos_binary(HELLOSYS SYS SOURCES ${VX_DOS_RT_DIR}/hello/hello_sys.cpp DEVICE_N
 
 # The kit's loader for drivers from the command line.
 vx_dos_binary(DEVICE COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/device.cpp)
+
+# The card enabler, both builds, from the same logic as the host build; the
+# frame (device header, strategy and interrupt routines, entry) is frame.S.
+set(_vx_enabler_logic configure options report settings socket vxpoint)
+list(TRANSFORM _vx_enabler_logic PREPEND ${CMAKE_SOURCE_DIR}/src/enabler/)
+list(TRANSFORM _vx_enabler_logic APPEND .cpp)
+foreach(_b VXPOINT VXPOINT2)
+  set(_defs)
+  if(_b STREQUAL "VXPOINT2")
+    set(_defs VX_EARLIER_BUILD)
+  endif()
+  vx_dos_binary(${_b} EXE NO_CRT0
+    LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/enabler/dos/vxpoint.ld
+    SOURCES ${CMAKE_SOURCE_DIR}/src/enabler/dos/frame.S ${CMAKE_SOURCE_DIR}/src/enabler/dos/main.cpp
+            ${_vx_enabler_logic}
+    DEFINES ${_defs})
+endforeach()
