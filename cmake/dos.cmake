@@ -162,3 +162,15 @@ foreach(_b VXPOINT VXPOINT2)
             ${_vx_enabler_logic}
     DEFINES ${_defs})
 endforeach()
+
+# The demo distribution's drivers and the demo C:'s stand-ins. The board
+# drivers carry the adapter search of src/hardware, the installer's own source.
+set(_vx_board_search ${CMAKE_SOURCE_DIR}/src/hardware/asictest.cpp
+    ${CMAKE_SOURCE_DIR}/src/hardware/board_data.cpp)
+vx_dos_binary(KBOARD SYS DEVICE_NAME "KBOARD$"
+  SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
+vx_dos_binary(GBOARD SYS DEVICE_NAME "GBOARD$" DEFINES BOARD_GBOARD
+  SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
+vx_dos_binary(VXCDROM SYS DEVICE_NAME "VXCDROM" SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.cpp)
+vx_dos_binary(MSCDEX EXE SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/mscdex.cpp)
+vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)

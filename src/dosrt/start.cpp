@@ -112,6 +112,7 @@ extern "C" [[noreturn]] void dosrt_start() {
 // What the compiler's C++ support expects from a run time.
 extern "C" {
 void* __dso_handle = nullptr;
+int atexit(void (*fn)()) { return dosrt::atexit(fn); }
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }  // statics live until the end
 void __cxa_pure_virtual() { dosrt::exit(0xFF); }
 }
