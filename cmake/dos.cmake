@@ -174,3 +174,6 @@ vx_dos_binary(GBOARD SYS DEVICE_NAME "GBOARD$" DEFINES BOARD_GBOARD
 vx_dos_binary(VXCDROM SYS DEVICE_NAME "VXCDROM" SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.cpp)
 vx_dos_binary(MSCDEX EXE SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/mscdex.cpp)
 vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)
+
+# Test programs of the int 21h file services.
+vx_dos_binary(FILES COM SOURCES ${CMAKE_SOURCE_DIR}/tests/pc_int21/dos/files.cpp)
