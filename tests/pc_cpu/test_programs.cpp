@@ -52,7 +52,14 @@ TEST_F(CpuTest, ExecOfATaggedFileRunsTheRegisteredProgram) {
 TEST_F(CpuTest, MemoryBlocksAreAllocatedFreedAndResized) {
     put("MEMORY.COM");
     auto r = run("MEMORY");
-    EXPECT_EQ(r.out, "0008\n1000\n");
+    EXPECT_EQ(r.out, "0008\ngrown in place\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CpuTest, SlicesNeitherRepeatNorLoseWork) {
+    put("STRESS.COM");
+    auto r = run("STRESS");
+    EXPECT_EQ(r.out, "all calls answered\n");
     EXPECT_EQ(r.status, 0);
 }
 

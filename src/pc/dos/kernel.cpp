@@ -182,12 +182,12 @@ void Kernel::run_cpu(cpu::Cpu& c) {
         ~TimerRoute() { clock.set_vector(Clock::timer_vector, old); }
     } route{clock, clock.get_vector(Clock::timer_vector)};
     clock.set_vector(Clock::timer_vector, [this] { ++pending_ticks_; });
-    c.run([this, &c](uint64_t host_ns) { slice_done(c, host_ns); });
+    c.run([this, &c](uint64_t blocks) { slice_done(c, blocks); });
 }
 
-void Kernel::slice_done(cpu::Cpu& c, uint64_t host_ns) {
+void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
     Clock& clock = m_.clock();
-    uint64_t ns = clock.realtime() ? host_ns : host_ns * m_.settings().cpu_time_scale;
+    uint64_t ns = blocks * m_.settings().block_ns;
     if (c.halted()) {
         if (!c.interrupts_enabled())
             throw cpu::CpuFault("HLT with interrupts disabled at " + [&] {

@@ -84,7 +84,7 @@ class Kernel {
     void ensure_arena();
     void install_services(cpu::Cpu& c);
     void run_cpu(cpu::Cpu& c);
-    void slice_done(cpu::Cpu& c, uint64_t host_ns);
+    void slice_done(cpu::Cpu& c, uint64_t blocks);
     void deliver_ticks(cpu::Cpu& c);
 
     // Loading (kernel_load.cpp).

@@ -172,9 +172,7 @@ void Kernel::int21(Regs& r) {
                 r.fail(a.error);
                 r.set_bx(a.largest);
             } else {
-                r.ok();
-                // The program's own block: the PSP's top-of-memory word follows it.
-                if (r.es == current().psp) mem.write16(linear(r.es, 2), uint16_t(r.es + r.bx()));
+                r.ok();  // the PSP's top-of-memory word stays as it was at load, as on DOS
             }
             return;
         }
