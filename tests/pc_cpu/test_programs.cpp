@@ -49,6 +49,27 @@ TEST_F(CpuTest, ExecOfATaggedFileRunsTheRegisteredProgram) {
     EXPECT_EQ(r.status, 10);
 }
 
+class CpuWindowsTest : public CpuTest {
+  protected:
+    std::string extra_ini() const override {
+        return "[dos]\nversion = MS-DOS Version 5.0\n[windows]\nrunning = enhanced 3.11\n";
+    }
+};
+
+TEST_F(CpuWindowsTest, SystemFunctionsAnswerFromTheMachineFile) {
+    put("SYSFN.COM");
+    pc::RunOptions opt;
+    opt.trace_path = (root_ / "trace.txt").string();
+    auto r = run("SYSFN", opt);
+    // 5.00 twice, switch '/', Windows 3.11, PSP, an unknown function fails
+    // twice with error 1, vector 60h as set.
+    EXPECT_EQ(r.out, "00050005/\n0B03\n00010001\n1234\n");
+    EXPECT_EQ(r.status, 0);
+    std::ifstream in(root_ / "trace.txt");
+    const std::string trace(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(trace, "INT 21 AH=77 not implemented\n");
+}
+
 TEST_F(CpuTest, MemoryBlocksAreAllocatedFreedAndResized) {
     put("MEMORY.COM");
     auto r = run("MEMORY");

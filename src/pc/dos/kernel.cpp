@@ -112,10 +112,9 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     const size_t depth = procs_.size();
     procs_.push_back(p);
 #ifdef VX_HAVE_FILE_SERVICES
-    if (depth == 0)
-        files_->init_handles(l.psp, std_out);
-    else
-        files_->inherit_handles(procs_[depth - 1].p.psp, l.psp);
+    // Started by the host (the command interpreter): its standard handles,
+    // with the output as the interpreter redirected it.
+    files_->init_handles(l.psp, std_out);
 #endif
     const Regs saved = c.regs();
     c.set_regs(l.entry);
