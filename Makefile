@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and the tests need beyond the machine image:
 # the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
 # and the FAT tools for the floppy images.
-PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools
+PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo disks bench clean
@@ -31,7 +31,11 @@ build: deps $(BUILD)/Makefile
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# 1.44 MB FAT12 images of disk 1 and disk 2 in $(BUILD)/disks.
+disks: build
+	cmake --build $(BUILD) --target disks
+
+demo: build disks
 	$(BUILD)/vxpc --cd 'A:\' -- VXINST.EXE
 
 clean:

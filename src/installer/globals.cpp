@@ -1,6 +1,6 @@
 #include "installer/globals.h"
 
-#include <stdexcept>
+#include <bits/functexcept.h>
 
 #include "hardware/tnach.h"
 #include "installer/install.h"
@@ -11,8 +11,10 @@ namespace {
 const InstallerObjects* objects = nullptr;
 c_nachladen* preload = nullptr;
 
+// A fault of the caller: a logic_error on the host; the DOS run-time ends the
+// program with the message, as it has no exceptions.
 const InstallerObjects& current_objects() {
-    if (!objects) throw std::logic_error("the installer's objects are used outside a run");
+    if (!objects) std::__throw_logic_error("the installer's objects are used outside a run");
     return *objects;
 }
 }  // namespace
@@ -27,7 +29,7 @@ c_desktop& installc() { return *current_objects().installc; }
 c_desktop& installg() { return *current_objects().installg; }
 c_window& w2() { return *current_objects().w2; }
 c_nachladen& nala() {
-    if (!preload) throw std::logic_error("the installer's objects are used outside a run");
+    if (!preload) std::__throw_logic_error("the installer's objects are used outside a run");
     return *preload;
 }
 
