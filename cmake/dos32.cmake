@@ -1,6 +1,6 @@
 # The kit's 32-bit DOS programs (VXINST.EXE, UNINST.EXE): the kit's sources
 # compiled freestanding for i386, the run-time of src/dosrt/pm32, linked at 0
-# with the real-mode start-up in front and turned into an MZ EXE by mkexe.py.
+# with the real-mode start-up in front (no libgcc: its i386 build needs a newer CPU) and turned into an MZ EXE by mkexe.py.
 #   <build>/dos32/VXINST.EXE, <build>/dos32/UNINST.EXE, <build>/dos32/PMTEST.EXE
 
 set(VX_PM32_DIR ${CMAKE_SOURCE_DIR}/src/dosrt/pm32)
@@ -11,13 +11,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE VX_GCC_VERSION
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX MATCH "^[0-9]+" VX_GCC_MAJOR "${VX_GCC_VERSION}")
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -m32 -print-libgcc-file-name OUTPUT_VARIABLE VX_LIBGCC32
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include OUTPUT_VARIABLE VX_GCC_INCLUDE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(VX_CXX_INCLUDE /usr/include/c++/${VX_GCC_MAJOR})
 set(VX_CXX_INCLUDE32 /usr/include/${CMAKE_LIBRARY_ARCHITECTURE}/c++/${VX_GCC_MAJOR}/32)
-if(NOT EXISTS ${VX_CXX_INCLUDE32}/bits/c++config.h OR NOT EXISTS ${VX_LIBGCC32})
+if(NOT EXISTS ${VX_CXX_INCLUDE32}/bits/c++config.h)
   message(FATAL_ERROR "the 32-bit C++ headers are missing: run make deps (g++-multilib)")
 endif()
 
@@ -45,7 +43,7 @@ function(vx_dos32_program name heap stack)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DOS32_OUT}
     COMMAND ld -m elf_i386 -q -T ${VX_PM32_DIR}/pm32.ld --gc-sections --no-warn-rwx-segments --no-warn-execstack
             --defsym=__heap_size=${heap} --defsym=__stack_size=${stack} -o ${elf}
-            $<TARGET_OBJECTS:${lib}> ${VX_LIBGCC32}
+            $<TARGET_OBJECTS:${lib}>
     COMMAND ${Python3_EXECUTABLE} ${VX_PM32_DIR}/mkexe.py ${elf} ${exe}
     DEPENDS ${lib} $<TARGET_OBJECTS:${lib}> ${VX_PM32_DIR}/pm32.ld ${VX_PM32_DIR}/mkexe.py
     COMMAND_EXPAND_LISTS
@@ -61,3 +59,4 @@ vx_dos32_program(UNINST 0x10000 0x4000 ${VX_UNINST_KIT} ${VX_UNINST_DOS32_SRC})
 vx_dos32_program(VXINST 0x30000 0x8000 ${VXINST_SRC} ${CMAKE_SOURCE_DIR}/src/tui/extio.cpp
                  ${VX_PM32_DIR}/entry/vxinst_main.cpp)
 vx_dos32_program(PMTEST 0x8000 0x2000 ${VX_PM32_DIR}/test/pmtest.cpp)
+vx_dos32_program(VXSHELL 0x4000 0x2000 ${VX_PM32_DIR}/tools/vxshell.cpp)

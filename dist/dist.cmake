@@ -71,4 +71,4 @@ add_custom_command(OUTPUT ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.
           ${CMAKE_BINARY_DIR}/dos32/UNINST.EXE ${VX_DIST_DIR}/floppies.cmake
   COMMENT "Writing the floppy images of disk 1 and disk 2"
   VERBATIM)
-add_custom_target(disks DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG)
+add_custom_target(disks ALL DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG)

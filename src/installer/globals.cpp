@@ -4,6 +4,7 @@
 
 #include "hardware/tnach.h"
 #include "installer/install.h"
+#include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
 
@@ -45,7 +46,13 @@ struct InstallerRun::Members {
     c_window w2;
 };
 
+namespace {
+// An exit from below ends the run as leaving the installer's main does.
+void end_run(void* run) { static_cast<InstallerRun*>(run)->~InstallerRun(); }
+}  // namespace
+
 InstallerRun::InstallerRun() : outer_(objects) {
+    dos::at_exit(end_run, this);
     members_ = std::make_unique<Members>();
     Members& m = *members_;
     objects_ = {&m.inst, &m.install, &m.install1, &m.installa, &m.installc, &m.installg, &m.w2};
@@ -56,6 +63,7 @@ InstallerRun::InstallerRun() : outer_(objects) {
 }
 
 InstallerRun::~InstallerRun() {
+    dos::at_exit_cancel(end_run, this);
     members_.reset();
     // Nothing of the run outlives it. A run started by another one leaves the
     // catalogue to the outer run, which still shows its texts.

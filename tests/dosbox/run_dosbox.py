@@ -31,6 +31,7 @@ def main():
     ap.add_argument('--pace', type=float, default=0.25)
     ap.add_argument('--start-delay', type=float, default=2.0)
     ap.add_argument('--timeout', type=float, default=60)
+    ap.add_argument('--captures', default='')
     args = ap.parse_args()
     for tool in ('dosbox', 'Xvfb', 'xdotool'):
         if not shutil.which(tool):
@@ -40,7 +41,10 @@ def main():
     conf = os.path.join(work, 'dosbox.conf')
     with open(conf, 'w') as f:
         f.write('[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\n')
-        f.write('[dosbox]\nmachine=svga_s3\nmemsize=16\n[render]\nframeskip=0\n')
+        f.write('[dosbox]\nmachine=svga_s3\nmemsize=16\n')
+        if args.captures:
+            f.write(f'captures={args.captures}\n')
+        f.write('[render]\nframeskip=0\n')
         f.write('[cpu]\ncore=normal\ncputype=auto\ncycles=max\n')
         f.write('[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n')
         f.write('[autoexec]\n')
@@ -85,6 +89,9 @@ def main():
                 break
             if key.startswith('text:'):
                 cmd = ['xdotool', 'type', '--delay', str(int(args.pace * 1000)), '--window', window, key[5:]]
+            elif key.startswith('shot:'):
+                subprocess.run(['convert', 'x:root', key[5:]], env=env, capture_output=True)
+                continue
             elif key.startswith('sleep:'):
                 time.sleep(float(key[6:]))
                 continue

@@ -353,6 +353,12 @@ int system(const char* command) {
 
 void exit(int status) { pm32::terminate(status); }
 
+void at_exit(void (*fn)(void*), void* arg) {
+    if (!pm32::add_cleanup(fn, arg)) pm32::fatal("Too many clean-ups.");
+}
+
+void at_exit_cancel(void (*fn)(void*), void* arg) { pm32::remove_cleanup(fn, arg); }
+
 const char* program_path() { return pc::current().path(); }
 
 }  // namespace dos

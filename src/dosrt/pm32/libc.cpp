@@ -295,3 +295,52 @@ double trunc(double x) {
 double fabs(double x) { return x < 0 ? -x : x; }
 
 }  // extern "C"
+
+// 64-bit division for a 32-bit processor, which the compiler calls by these
+// names (shift and subtract; the kit divides 64-bit values only in a few
+// conversions).
+namespace {
+unsigned long long udivmod(unsigned long long n, unsigned long long d, unsigned long long* rem) {
+    if (d == 0) {
+        if (rem) *rem = 0;
+        return 0;
+    }
+    unsigned long long q = 0, r = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        r = r << 1 | ((n >> bit) & 1);
+        if (r >= d) {
+            r -= d;
+            q |= 1ULL << bit;
+        }
+    }
+    if (rem) *rem = r;
+    return q;
+}
+}  // namespace
+
+extern "C" {
+unsigned long long __udivdi3(unsigned long long n, unsigned long long d) {
+    return udivmod(n, d, nullptr);
+}
+unsigned long long __umoddi3(unsigned long long n, unsigned long long d) {
+    unsigned long long r;
+    udivmod(n, d, &r);
+    return r;
+}
+long long __divdi3(long long n, long long d) {
+    const bool neg = (n < 0) != (d < 0);
+    unsigned long long q = udivmod(n < 0 ? 0 - (unsigned long long)n : n,
+                                   d < 0 ? 0 - (unsigned long long)d : d, nullptr);
+    return neg ? -(long long)q : (long long)q;
+}
+long long __moddi3(long long n, long long d) {
+    unsigned long long r;
+    udivmod(n < 0 ? 0 - (unsigned long long)n : n, d < 0 ? 0 - (unsigned long long)d : d, &r);
+    return n < 0 ? -(long long)r : (long long)r;
+}
+}
+
+extern "C" unsigned long long __udivmoddi4(unsigned long long n, unsigned long long d,
+                                           unsigned long long* rem) {
+    return udivmod(n, d, rem);
+}

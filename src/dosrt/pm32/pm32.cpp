@@ -77,6 +77,16 @@ bool add_cleanup(void (*fn)(void*), void* arg) {
     return true;
 }
 
+void remove_cleanup(void (*fn)(void*), void* arg) {
+    for (int k = cleanup_count - 1; k >= 0; --k) {
+        if (cleanups[k].fn == fn && cleanups[k].arg == arg) {
+            for (int j = k; j + 1 < cleanup_count; ++j) cleanups[j] = cleanups[j + 1];
+            --cleanup_count;
+            return;
+        }
+    }
+}
+
 void terminate(int status) {
     // A clean-up that ends the program itself finishes the ones left.
     terminating = true;

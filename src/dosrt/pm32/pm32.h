@@ -33,6 +33,7 @@ uint16_t psp_segment();
 // Clean-ups run by exit, the latest first (C++ objects of static storage
 // register theirs through __cxa_atexit).
 bool add_cleanup(void (*fn)(void*), void* arg);
+void remove_cleanup(void (*fn)(void*), void* arg);  // the latest such entry, if any
 // Runs the clean-ups and ends the program with the status.
 [[noreturn]] void terminate(int status);
 // Ends at once with a message on the screen (the runtime's own faults).

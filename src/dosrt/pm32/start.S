@@ -236,6 +236,7 @@ to_rm16:
         mov %ax, %fs
         mov %ax, %gs
         mov %ax, %ss
+        xor %esp, %esp
         mov $rm_stack_top, %sp
         mov %cr0, %eax
         and $0xFFFFFFFE, %eax
@@ -276,6 +277,8 @@ int_insn:
         mov %ebp, %cs:rm_ebp
         mov %cs, %ax
         mov %ax, %ds
+        // A program started by the call (EXEC) may have loaded tables of its own.
+        lgdtl gdtr
         lidtl idtr_pm
         mov %cr0, %eax
         or $1, %eax

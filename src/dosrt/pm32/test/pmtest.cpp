@@ -13,9 +13,10 @@ struct Noisy {
 } noisy;
 
 // exit from a few calls down: the static object above still goes.
+volatile int depth = 5;
 int deep(int n) {
-    if (n == 0) dos::exit(7);
-    return deep(n - 1) + 1;
+    if (n >= depth) dos::exit(7);
+    return deep(n + 1) + 1;
 }
 }  // namespace
 
@@ -62,7 +63,7 @@ int program_main() {
         dos::printf("system=%d\n", dos::system("echo child ran"));
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "key") == 0)
         dos::printf("key=%04x\n", con::bios_key_wait());
-    deep(5);
+    deep(0);
     return 0;
 }
 }  // namespace dosrt
