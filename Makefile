@@ -35,8 +35,19 @@ test: build
 disks: build
 	cmake --build $(BUILD) --target disks
 
+# The installer's own endings are no failure of make: 3 after a complete
+# installation, 0 after an abort or a program the script runs. Anything else
+# (1: a distribution file missing or the disk change abandoned; vxpc's own
+# errors) fails the target with the status in words.
+VXPC ?= $(BUILD)/vxpc
 demo: build disks
-	$(BUILD)/vxpc --cd 'A:\' -- VXINST.EXE
+	@$(VXPC) --cd 'A:\' -- VXINST.EXE; status=$$?; \
+	case $$status in \
+	  3) echo "installation complete (status 3)" ;; \
+	  0) echo "installation ended before completion: aborted, or a program named by the script ran (status 0)" ;; \
+	  1) echo "installation stopped: a distribution file is missing or the disk change was abandoned (status 1)"; exit 1 ;; \
+	  *) echo "vxpc failed (status $$status)"; exit $$status ;; \
+	esac
 
 clean:
 	rm -rf $(BUILD)

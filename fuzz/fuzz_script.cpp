@@ -6,11 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "installer/globals.h"
 #include "installer/install.h"
 #include "installer/message.h"
-#include "installer/script.h"
+#include "installer/run.h"
 #include "installer/windows.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/dos/program.h"
 #include "pc/machine/machine.h"
 #include "sandbox.h"
@@ -79,7 +80,7 @@ int reader(pc::Program&) {
     chg_windows(flags);
     win95janein();
     antraege_leer_jn();
-    inst().ini_freiplz("", 0);
+    ini_freiplz("", 0);
     return 40;
 }
 

@@ -1,7 +1,7 @@
 // vxpc: the virtual PC on the host's command line.
 //
 //   vxpc [OPTIONS] [--] [DOS COMMAND LINE]   run one command line
-//   vxpc boot [OPTIONS]                      CONFIG.SYS drivers, then AUTOEXEC.BAT
+//   vxpc [OPTIONS] boot [OPTIONS]            CONFIG.SYS drivers, then AUTOEXEC.BAT
 //   vxpc images DIR                          write the program images (build step)
 #include <unistd.h>
 
@@ -33,7 +33,8 @@ constexpr int bad_usage = 2;
 const char* const usage_text =
     "usage: vxpc [OPTIONS] [--] [DOS COMMAND LINE]   run one command line on the virtual PC\n"
     "       vxpc boot [OPTIONS]                      boot: CONFIG.SYS drivers, then AUTOEXEC.BAT\n"
-    "Without a command line vxpc shows the DOS prompt.\n"
+    "Without a command line vxpc shows the DOS prompt. \"boot\" may also follow the\n"
+    "options (vxpc --machine FILE boot); a DOS program named BOOT runs as vxpc -- BOOT.\n"
     "\n"
     "  --machine FILE   machine file (INI); default: the built-in demo PC\n"
     "  --drive X=DIR    map drive X to host folder DIR (DIR;DIR2;... is a disk set)\n"
@@ -57,6 +58,7 @@ struct Options {
     bool keys_given = false;
     std::string screen_file;
     pc::RunOptions run;
+    bool boot = false;
     std::string command_line;
 };
 
@@ -86,9 +88,11 @@ std::pair<char, std::string> drive_option(const std::string& v) {
     return {char(std::toupper(uint8_t(v[0]))), v.substr(2)};
 }
 
-Options parse_options(const std::vector<std::string>& args, size_t first) {
+// "boot" as the first word that is no option boots; after "--" every word
+// belongs to the DOS command line.
+Options parse_options(const std::vector<std::string>& args) {
     Options o;
-    size_t i = first;
+    size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
@@ -118,6 +122,8 @@ Options parse_options(const std::vector<std::string>& args, size_t first) {
             o.run.trace_path = v;
         } else if (a.starts_with("--")) {
             throw UsageError("unknown option " + a);
+        } else if (a == "boot" && !o.boot) {
+            o.boot = true;
         } else {
             break;  // the DOS command line starts here
         }
@@ -138,7 +144,8 @@ std::string absolute_set(const std::string& set, const fs::path& base) {
         if (semi == std::string::npos) semi = set.size();
         fs::path p = set.substr(start, semi - start);
         if (!out.empty()) out += ';';
-        out += (p.is_absolute() ? p : base / p).lexically_normal().string();
+        // An empty piece stays empty, so that the drive check refuses it.
+        if (!p.empty()) out += (p.is_absolute() ? p : base / p).lexically_normal().string();
         start = semi + 1;
     }
     return out;
@@ -152,21 +159,39 @@ pc::Ini machine_ini(const Options& o) {
         ini = pc::Ini::load(o.machine_file);
         // Folders in a machine file are relative to the file itself.
         fs::path base = fs::absolute(o.machine_file).parent_path();
-        if (const auto* drives = ini.section("drives")) {
-            auto entries = drives->entries;
-            for (const auto& e : entries) ini.set("drives", e.key, absolute_set(e.value, base));
-        }
+        ini.map_values("drives", [&](const std::string& v) { return absolute_set(v, base); });
     }
     for (const auto& [letter, dirs] : o.drives)
         ini.set("drives", std::string(1, letter), absolute_set(dirs, fs::current_path()));
+    const auto* drives = ini.section("drives");
+    if (!drives || drives->entries.empty()) {
+        throw UsageError((o.machine_file.empty() ? std::string("the machine")
+                                                 : "machine file " + o.machine_file) +
+                         " maps no drive: add a [drives] section (C = FOLDER) or --drive C=DIR");
+    }
     return ini;
 }
 
-void write_screen(const std::string& path, const std::vector<uint8_t>& cells) {
-    if (path.empty()) return;
+bool write_screen(const std::string& path, const std::vector<uint8_t>& cells) {
+    if (path.empty()) return true;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     for (const auto& row : pc::screen_text(cells)) f << row << '\n';
-    if (!f) std::cerr << "vxpc: cannot write the screen to " << path << "\n";
+    f.close();
+    if (f) return true;
+    std::cerr << "vxpc: cannot write the screen to " << path << "\n";
+    return false;
+}
+
+// A screen file that cannot be written is refused before anything runs, so
+// that no installation runs whose screen is then lost.
+void check_screen_file(const std::string& path) {
+    if (path.empty()) return;
+    const bool existed = fs::exists(path);
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    if (!f) throw UsageError("--screen " + path + ": cannot write to this file");
+    f.close();
+    std::error_code ec;
+    if (!existed) fs::remove(path, ec);
 }
 
 int write_images(const std::string& dir) {
@@ -187,6 +212,7 @@ int write_images(const std::string& dir) {
 
 int run(const Options& o) {
     pc::Ini ini = machine_ini(o);
+    check_screen_file(o.screen_file);
     bool headless = o.keys_given || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
     pc::SessionEnd end;
     if (headless) {
@@ -197,6 +223,8 @@ int run(const Options& o) {
         pc::RunResult r = pc::run_headless_on(m, o.command_line, run);
         end.status = r.status;
         end.keys_exhausted = r.keys_exhausted;
+        end.fault = r.fault;
+        if (!r.fault.empty() && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
         end.cells = r.cells;
         // The message goes on a line of its own.
         if (r.keys_exhausted && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
@@ -207,9 +235,11 @@ int run(const Options& o) {
         end = pc::run_session(m, t, o.command_line, o.run);
         t.leave_full_screen();
     }
-    write_screen(o.screen_file, end.cells);
+    const bool screen_written = write_screen(o.screen_file, end.cells);
+    if (!end.fault.empty()) std::cerr << "vxpc: the program stopped the CPU: " << end.fault << "\n";
     if (end.keys_exhausted)
         std::cerr << "vxpc: the key list ran out while the program waited for a key\n";
+    if (!screen_written && end.status == 0) return bad_usage;
     return end.status;
 }
 
@@ -223,10 +253,9 @@ int main(int argc, char** argv) {
             if (args.size() != 2) throw UsageError("vxpc images needs one folder");
             return write_images(args[1]);
         }
-        bool boot = !args.empty() && args[0] == "boot";
-        Options o = parse_options(args, boot ? 1 : 0);
-        o.run.boot = boot;
-        if (boot && !o.command_line.empty())
+        Options o = parse_options(args);
+        o.run.boot = o.boot;
+        if (o.boot && !o.command_line.empty())
             throw UsageError("vxpc boot takes no command line (" + o.command_line + ")");
         return run(o);
     } catch (const UsageError& e) {

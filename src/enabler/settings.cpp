@@ -1,7 +1,5 @@
 #include "enabler/settings.h"
 
-#include <cstdio>
-
 namespace vxpoint {
 
 const char* const strgs[LABELS] = {"COREGS",     "IO_WINDOW1", "IO_WINDOW2",     "IO_CONTROL",
@@ -75,18 +73,22 @@ void set_word(Run& r, int reg, uint16_t value) {
 int find_label(const char* label) {
     for (int i = 0; i < LABELS; ++i)
         if (same_nocase(label, strgs[i])) return i;
-    char name[16];
+    static const char HEX[] = "0123456789ABCDEF";
+    char name[] = "S_BYTExx";
     for (int reg = 0; reg < SOCKET_REGS; ++reg) {
-        std::snprintf(name, sizeof name, "S_BYTE%02X", reg);
+        name[6] = HEX[reg >> 4];
+        name[7] = HEX[reg & 15];
         if (same_nocase(label, name)) return 100 + reg;
     }
     return NOT_FOUND;
 }
 
-void io_window(Run& r, const char*& p, int line, uint8_t start_reg, const char* second_missing) {
+// The two windows' labels tell a missing number with their own texts.
+void io_window(Run& r, const char*& p, int line, uint8_t start_reg, const char* first_missing,
+               const char* second_missing) {
     uint16_t start = 0, stop = 0;
     if (!next_number(p, start)) {
-        r.io.print("INI_ERROR:%04d: Unexpected EOL line ignored!\n", line);
+        r.io.print(first_missing, line);
         return;
     }
     uint8_t old_low = reg_value(r.allregs, start_reg);
@@ -130,9 +132,11 @@ void parse_line(Run& r, char* text, int line) {
                 r.io.print("INI_ERROR:%04d: Unexpected EOL line ignored!\n", line);
         }
     } else if (found == IO_WINDOW1_L) {
-        io_window(r, p, line, reg::IO0_START, "INI_ERROR:%04d: Unexpected EOL\n");
+        io_window(r, p, line, reg::IO0_START, "INI_ERROR:%04d: Unexpected EOL line ignored!\n",
+                  "INI_ERROR:%04d: Unexpected EOL\n");
     } else if (found == IO_WINDOW2_L) {
-        io_window(r, p, line, reg::IO1_START, "INI_ERROR:%04d: Unexepected EOL\n");
+        io_window(r, p, line, reg::IO1_START, "INI_ERROR:%04d: Unexepected EOL\n",
+                  "INI_ERROR:%04d: Unexepected EOL\n");
     } else {
         int reg = found >= 100 ? found - 100 : LABEL_REG[found];
         if (next_number(p, value))
@@ -176,7 +180,8 @@ void read_settings(Run& r) {
     if (!open) {
         r.io.print("WARNING: Ini-File \"%s\" not found!\n", r.fname);
         r.io.print("         Using defaults!\n");
-        std::snprintf(r.fname, sizeof r.fname, "defaults");
+        static const char DEFAULTS[] = "defaults";
+        for (unsigned i = 0; i < sizeof DEFAULTS; ++i) r.fname[i] = DEFAULTS[i];
     }
     build_image(r);
     if (open) {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "hardware/asictest.h"
-#include "installer/globals.h"
-#include "installer/install.h"
-#include "installer/message.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/pfad.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "selection/features.h"
 #include "tui/extio.h"

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "installer/globals.h"
 #include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/globals.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "startup/uninstlog.h"
 #include "tui/desktop.h"
@@ -89,7 +90,7 @@ int input_column(int sprache) {
 // Creates the missing levels of `path` one after the other, each after the
 // free-space check. It stops at a level that cannot be made or entered, so that
 // nothing is ever built below a failed level or on another drive.
-void create_levels(c_install& ci, const char* path, const Place& start) {
+void create_levels(const char* path, const Place& start) {
     char rest[131] = {};
     copy_into(rest, path);
     for (char* name = rest; name;) {
@@ -102,7 +103,7 @@ void create_levels(c_install& ci, const char* path, const Place& start) {
             if (dos::getdisk() != drive) return;  // no such drive: the check refuses the path
             dos::chdir("\\");
         } else if (*name && dos::chdir(name) != 0) {
-            ci.hd_pruefen(ci.ini_freiplz(start.dir, start.drive), drive_of(path));
+            hd_pruefen(ini_freiplz(start.dir, start.drive), drive_of(path));
             if (dos::mkdir(name) != 0 || dos::chdir(name) != 0) return;
         }
         name = end ? end + 1 : nullptr;
@@ -142,36 +143,7 @@ void write_choice_file(int sprache, const int16_t* flags, const Place& start) {
 
 }  // namespace
 
-c_install::c_install()
-    : bootdrive{},
-      installpath{},
-      temppath{},
-      drivename{},
-      drive_found(0),
-      winpath{},
-      ilau(int16_t(dos::getdisk())),
-      driveid_{},
-      pfad_{} {}
-
-c_install::~c_install() { dos::setdisk(ilau); }
-
-void c_install::set_installpath(const char* p) { copy_into(installpath, p); }
-void c_install::set_temppath(const char* p) { copy_into(temppath, p); }
-void c_install::set_winpath(const char* p) { copy_into(winpath, p); }
-void c_install::set_bootdrive(const char* p) { copy_into(bootdrive, p); }
-
-const char* c_install::show_driveid() {
-    driveid_[0] = '\0';
-    const char* bar = std::strchr(drivename, '|');
-    if (!bar) return driveid_;
-    size_t n = 0;
-    for (const char* c = bar + 1; *c && n + 1 < sizeof driveid_; ++c)
-        if (*c != '\n' && *c != '\r') driveid_[n++] = *c;
-    driveid_[n] = '\0';
-    return driveid_;
-}
-
-const char* c_install::jn_abfrage(const char* titel, int sprache, char modus) {
+const char* jn_abfrage(const char* titel, int sprache, char modus) {
     constexpr int WIDTH = 30;
     char title[136];  // taken first: the title is usually a lookup, and lookups share a buffer
     copy_into(title, titel);
@@ -191,7 +163,7 @@ const char* c_install::jn_abfrage(const char* titel, int sprache, char modus) {
     }
 }
 
-void c_install::show_copyright(int sprache, char modus) {
+void show_copyright(int sprache, char modus) {
     c_window w;
     w.win_make(4, 6, 76, 21, printvor("ins01"));
     char id[6];
@@ -212,7 +184,7 @@ void c_install::show_copyright(int sprache, char modus) {
     }
 }
 
-void c_install::fexists(const char* name) {
+void fexists(const char* name) {
     dos::ffblk found;
     if (dos::findfirst(name, &found, DATEI_ATTRIBUTE) == 0) return;
     c_window w;
@@ -226,7 +198,7 @@ void c_install::fexists(const char* name) {
     dos::exit(1);
 }
 
-int32_t c_install::ini_freiplz(const char* startdir, int startdrive) {
+int32_t ini_freiplz(const char* startdir, int startdrive) {
     Place back = place_now();
     Place start{startdrive, {}};
     copy_into(start.dir, startdir);
@@ -243,7 +215,10 @@ int32_t c_install::ini_freiplz(const char* startdir, int startdrive) {
     return int32_t(value);
 }
 
-void c_install::hd_pruefen(int32_t needed, int drive) {
+namespace {
+
+// The free bytes of a drive as DOS reports them; a failed call ends the program.
+int32_t freie_bytes(int drive) {
     hw::Regs r;
     r.ax = 0x3600;
     r.dx = uint16_t(drive + 1);
@@ -252,9 +227,10 @@ void c_install::hd_pruefen(int32_t needed, int drive) {
         dos::printf(" ERROR INT 21");
         dos::exit(0);
     }
-    int32_t free_bytes = int32_t(uint32_t(r.ax) * r.bx * r.cx);
-    if (needed < free_bytes) return;
+    return int32_t(uint32_t(r.ax) * r.bx * r.cx);
+}
 
+[[noreturn]] void platz_fehlt(int32_t needed, int32_t free_bytes) {
     platzresvieren(65, 10, 10, 12, CRED);
     rahmen1(65, 10, 10, 12, 12, 0);
     schatten1(65, 10, 10, 12, 7);
@@ -272,40 +248,68 @@ void c_install::hd_pruefen(int32_t needed, int drive) {
     dos::exit(0);
 }
 
-int c_install::get_path(int sprache, int16_t* flags, char modus) {
+// The uninstall log could not be made or written. On a drive without room for
+// it the user is told that the drive is full (and what the script needs), not
+// that a file cannot be opened; any other cause is the file error.
+[[noreturn]] void log_fehler(const char* pfad, const Place& start) {
+    const int drive = drive_of(pfad);
+    const int32_t free_bytes = freie_bytes(drive);
+    const int32_t log_bytes = int32_t(std::strlen("[DIRECTORY]\r\n\r\n") + std::strlen(pfad));
+    const int32_t needed = std::max(ini_freiplz(start.dir, start.drive), log_bytes);
+    if (free_bytes < needed) platz_fehlt(needed, free_bytes);
+    datei_fehler(nullptr, printvor("feh01"));
+    dos::exit(0);  // not reached: the file-error exit ends the program
+}
+
+}  // namespace
+
+void hd_pruefen(int32_t needed, int drive) {
+    const int32_t free_bytes = freie_bytes(drive);
+    if (needed < free_bytes) return;
+    platz_fehlt(needed, free_bytes);
+}
+
+int get_path(int sprache, int16_t* flags, char modus) {
+    c_install& ci = inst();
+    const int ilau = ci.show_ilau();
+    char pfad[131] = {};
+    copy_into(pfad, ci.show_offered_path());
     c_window w;
     w.win_make(10, 6, 70, 8, printvor("get01"));
     const Place start = place_now();
     for (;;) {
         go_back_to(start);
-        if (!pfad_[0]) copy_into(pfad_, DEFAULT_PATH);
+        if (!pfad[0]) copy_into(pfad, DEFAULT_PATH);
+        ci.set_offered_path(pfad);
         w.win_clear();
-        w.win_print(pfad_);
+        w.win_print(pfad);
         const char* answer = jn_abfrage(printvor("get02"), sprache, modus);
         if (*answer == 'B') abbruch_ende(false);
         if (*answer == 'E') return 1;
         if (*answer == 'N') {
             w.win_clear();
             w.win_print(printvor("get03"));
-            copy_into(pfad_, input(input_column(sprache), PATH_INPUT_ROW, PATH_INPUT_MAX));
-            drop_trailing_backslashes(pfad_);
-            if (path_form_ok(pfad_) && drive_of(pfad_) != ilau) create_levels(*this, pfad_, start);
+            copy_into(pfad, input(input_column(sprache), PATH_INPUT_ROW, PATH_INPUT_MAX));
+            drop_trailing_backslashes(pfad);
+            ci.set_offered_path(pfad);
+            if (path_form_ok(pfad) && drive_of(pfad) != ilau) create_levels(pfad, start);
         }
-        if (path_form_ok(pfad_) && drive_of(pfad_) != ilau &&
-            (dos::chdir(pfad_) == 0 || dos::mkdir(pfad_) == 0))
+        if (path_form_ok(pfad) && drive_of(pfad) != ilau &&
+            (dos::chdir(pfad) == 0 || dos::mkdir(pfad) == 0))
             break;
         refuse_path(modus);
-        copy_into(pfad_, DEFAULT_PATH);
+        copy_into(pfad, DEFAULT_PATH);
+        ci.set_offered_path(pfad);
     }
-    set_installpath(pfad_);
+    ci.set_installpath(pfad);
     go_back_to(start);
 
     // The uninstall log starts afresh with the accepted directory.
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "w");
-    datei_fehler(log, printvor("feh01"));
+    if (!log) log_fehler(pfad, start);
     write_choice_file(sprache, flags, start);
-    const bool written = dos::fprintf(log, "[DIRECTORY]\n%s\n", pfad_) >= 0;
+    const bool written = dos::fprintf(log, "[DIRECTORY]\n%s\n", pfad) >= 0;
     // A log that did not reach the disk would leave an installation nobody can undo.
-    if (dos::fclose(log) != 0 || !written) datei_fehler(nullptr, printvor("feh01"));
+    if (dos::fclose(log) != 0 || !written) log_fehler(pfad, start);
     return 0;
 }

@@ -10,11 +10,12 @@
 
 #include "hardware/tnach.h"
 #include "installer/ende.h"
-#include "installer/globals.h"
 #include "installer/install.h"
 #include "installer/message.h"
-#include "installer/script.h"
+#include "installer/run.h"
 #include "installer/windows.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "selection/features.h"
 #include "startup/change.h"
@@ -55,7 +56,7 @@ char installation_mode() {
 
 void target_directories(int sprache, int16_t* flags, char modus) {
     for (;;) {
-        if (inst().get_path(sprache, flags, modus) == 1) continue;
+        if (get_path(sprache, flags, modus) == 1) continue;
         if (chg_windows(flags) != 1) return;
         if (get_winpath(sprache, modus) != 1) return;
     }
@@ -147,7 +148,7 @@ int vxinst_main(pc::Program& p) {
     const char modus = installation_mode();
     install().c_make();
     install().header(printvor("mai08"));
-    inst().show_copyright(sprache, modus);
+    show_copyright(sprache, modus);
     if (std::isalpha(static_cast<unsigned char>(arg0[0])))
         inst().set_ilau(std::toupper(static_cast<unsigned char>(arg0[0])) - 'A');
     install().header(printvor("mai09"));

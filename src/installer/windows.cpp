@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "installer/globals.h"
 #include "installer/install.h"
 #include "installer/message.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/pfad.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
@@ -259,7 +261,7 @@ int win_copy(int16_t* flags, int sprache, char modus) {
             w.win_clear();
             w.win_print(printvor("fco03"));
             w.win_print(e.name.c_str());
-            inst().fexists(e.name.c_str());
+            fexists(e.name.c_str());
             w.win_print("");
             w.win_print(printvor("fco04"));
             w.win_print(inst().show_drivename());

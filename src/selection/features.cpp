@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "installer/globals.h"
-#include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "selection/liste.h"
 #include "startup/lines.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/script.h"
+#include "instcore/script.h"
 #include "pc/api.h"
 #include "selection/features.h"
 #include "tui/extio.h"

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "installer/globals.h"
-#include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "startup/editor.h"
 #include "startup/mscdex.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/globals.h"
-#include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "startup/autoexec.h"
 #include "startup/config.h"

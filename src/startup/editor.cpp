@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "installer/globals.h"
-#include "installer/install.h"
+#include "instcore/objects.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "startup/fehler.h"
 #include "startup/uninstlog.h"

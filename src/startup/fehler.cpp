@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "installer/globals.h"
-#include "installer/install.h"
+#include "instcore/objects.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "tui/sprach.h"
 

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "installer/globals.h"
-#include "installer/install.h"
-#include "installer/script.h"
+#include "instcore/objects.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 
 namespace {

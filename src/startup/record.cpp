@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "installer/globals.h"
-#include "installer/install.h"
+#include "instcore/objects.h"
+#include "instcore/state.h"
 #include "startup/fehler.h"
 #include "startup/lines.h"
 #include "startup/skriptzeile.h"

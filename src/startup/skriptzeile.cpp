@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "installer/script.h"
+#include "instcore/script.h"
 #include "pc/api.h"
 
 char cfg_bef1[CFG_BEF];

@@ -1,7 +1,7 @@
 #include "startup/uninstlog.h"
 
-#include "installer/globals.h"
-#include "installer/install.h"
+#include "instcore/objects.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "startup/fehler.h"
 

@@ -2,6 +2,7 @@
 // image that begins with a device-driver header so that DEVICE= can load it.
 #include <cstring>
 
+#include "../support/case_name.h"
 #include "pc/dos/images.h"
 #include "rig.h"
 
@@ -56,7 +57,8 @@ TEST_P(Frame, ExeHeaderAndLoadImage) {
     EXPECT_EQ(pc::find_tag(file), tag);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, Frame, ::testing::Values("VXPOINT", "VXPOINT2"));
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Frame, ::testing::Values("VXPOINT", "VXPOINT2"),
+                         [](const auto& i) { return vxsupport::case_name(i.param); });
 
 TEST(FrameImages, TheDemoDiskCarriesBothFiles) {
     bool one = false, two = false;

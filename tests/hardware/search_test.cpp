@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "../support/case_name.h"
 #include "hardware/asictest.h"
 #include "pc/devices/cdboard_data.h"
 #include "pc/devices/lpt.h"
@@ -239,7 +240,11 @@ TEST_P(SearchRepeats, IssuesEveryPortAccessFourTimes) {
 
 INSTANTIATE_TEST_SUITE_P(SearchTrace, SearchRepeats,
                          ::testing::Values("bios = 378\n378 = cdboard-id\n",
-                                           "bios = 378\n378 = cdboard-logic-2\n"));
+                                           "bios = 378\n378 = cdboard-logic-2\n"),
+                         [](const auto& i) {
+                             return vxsupport::case_name(
+                                 std::string(i.param).substr(std::string(i.param).find('\n') + 1));
+                         });
 
 struct SlowCase {
     const char* name;

@@ -9,8 +9,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/run.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "pc/devices/cdboard.h"
 #include "pc/devices/lpt.h"

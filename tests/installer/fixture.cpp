@@ -11,9 +11,10 @@
 
 #include "../support/dos_text.h"
 #include "apps/programs.h"
-#include "installer/globals.h"
 #include "installer/install.h"
-#include "installer/script.h"
+#include "installer/run.h"
+#include "instcore/script.h"
+#include "instcore/state.h"
 #include "pc/dos/program.h"
 #include "pc/machine/ini.h"
 #include "tui/desktop.h"
@@ -95,17 +96,17 @@ int step_main(pc::Program& p) {
     install().c_make();
     if (step == "path") {
         int r = 0;
-        for (int i = std::stoi(arg(4, "1")); i > 0; --i) r = inst().get_path(sprache, flags, modus);
+        for (int i = std::stoi(arg(4, "1")); i > 0; --i) r = get_path(sprache, flags, modus);
         dos::printf("installpath=%s\n", inst().show_installpath());
         return 40 + r;
     }
-    if (step == "ask") return inst().jn_abfrage("question", sprache, modus)[0];
+    if (step == "ask") return jn_abfrage("question", sprache, modus)[0];
     if (step == "rights") {
-        inst().show_copyright(sprache, modus);
+        show_copyright(sprache, modus);
         return 40;
     }
     if (step == "exists") {
-        inst().fexists(arg(1, "").c_str());
+        fexists(arg(1, "").c_str());
         return 40;
     }
     if (step == "value") {
@@ -119,7 +120,7 @@ int step_main(pc::Program& p) {
     if (step == "freiplz") {
         dos::setdisk(3);
         dos::chdir("\\SUB");
-        dos::printf("needed=%ld\n", long(inst().ini_freiplz("", 0)));
+        dos::printf("needed=%ld\n", long(ini_freiplz("", 0)));
         char cwd[80];
         dos::printf("back in %s\n", dos::getcwd(cwd, sizeof cwd));
         return 40;

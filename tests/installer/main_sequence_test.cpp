@@ -1,6 +1,7 @@
 // The installer's main sequence from its command line to its exit status.
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 #include "tui/extio.h"
 #include "tui/sprach.h"
@@ -61,7 +62,8 @@ TEST_P(UsageText, OnlyForTheOnlyArgument) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageText,
                          testing::Values(Usage{" /?", true}, Usage{" /? more", false},
-                                         Usage{"", false}));
+                                         Usage{"", false}),
+                         [](const auto& i) { return vxsupport::case_name("Args", i.param.args); });
 
 struct Restriction {
     std::string section;
@@ -92,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Sections, RestrictionCheck,
                                          Restriction{"[VXONLY]\n\n", "", false},
                                          Restriction{"", "", false},
                                          Restriction{"[vxonly]\nYES\n", "", false},
-                                         Restriction{"[VXONLY] \nYES\n", "", false}));
+                                         Restriction{"[VXONLY] \nYES\n", "", false}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(i.param.section, "Args", i.param.args);
+                         });
 
 TEST(RestrictionCheck, RefusalBoxAndItsEnd) {
     Pc pc;
@@ -136,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ColourScheme,
                          testing::Values(Colours{"", "", false}, Colours{" /monochrom", "", true},
                                          Colours{" /monochrom x", "", false},
                                          Colours{" /MONOCHROM", "", false},
-                                         Colours{"", "mono", true}));
+                                         Colours{"", "mono", true}),
+                         [](const auto& i) {
+                             return vxsupport::case_name("Args", i.param.args, "Adapter",
+                                                         i.param.adapter);
+                         });
 
 struct WindowsCheck {
     std::string args;
@@ -159,7 +168,8 @@ TEST_P(WindowsSwitch, SkipsTheWindowsCheck) {
 INSTANTIATE_TEST_SUITE_P(Arguments, WindowsSwitch,
                          testing::Values(WindowsCheck{"", true}, WindowsCheck{" /w", false},
                                          WindowsCheck{" /W more", false},
-                                         WindowsCheck{" /monochrom", true}));
+                                         WindowsCheck{" /monochrom", true}),
+                         [](const auto& i) { return vxsupport::case_name("Args", i.param.args); });
 
 // A whole run in automatic mode: Space and F10 choose mode '1' in the mode list,
 // Enter leaves the closing screen.

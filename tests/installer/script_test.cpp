@@ -1,6 +1,7 @@
 // How the installer's readers find their sections in vxinst.ini.
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 
 using vxtest::Pc;
@@ -67,7 +68,12 @@ TEST_P(RequiredSpace, IsTheWholeNumberOfBytes) {
 INSTANTIATE_TEST_SUITE_P(Lines, RequiredSpace,
                          testing::Values(Space{"2000000", 2000000}, Space{"1234.9", 1234},
                                          Space{"1e3", 1000}, Space{"-5", -5}, Space{"", 0},
-                                         Space{"lots", 0}, Space{"9999999999", 2147483647}));
+                                         Space{"lots", 0}, Space{"9999999999", 2147483647}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(
+                                 "Line", i.param.line[0] == '-' ? "minus" + i.param.line.substr(1)
+                                                                : i.param.line);
+                         });
 
 TEST(RequiredSpace, MissingSectionNeedsNothing) {
     Pc pc;

@@ -2,6 +2,7 @@
 // rights screen and the missing-file exit.
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 
 using vxtest::Pc;
@@ -34,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, Question,
                          testing::Values(Answer{"2", "Enter", 'J'}, Answer{"2", "Down,Enter", 'N'},
                                          Answer{"2", "Down,Down,Enter", 'B'},
                                          Answer{"2", "Down,Esc", 'E'}, Answer{"2", "Up,Enter", 'J'},
-                                         Answer{"1", "", 'J'}));
+                                         Answer{"1", "", 'J'}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(
+                                 "Mode", i.param.mode,
+                                 i.param.keys.empty() ? "NoKeys" : i.param.keys);
+                         });
 
 TEST(Question, ShowsTitleAndThreeItems) {
     Pc pc;
@@ -62,12 +68,15 @@ TEST_P(RightsScreen, WaitsForEnterOnlyInModeTwo) {
         << GetParam().keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, RightsScreen,
-                         testing::Values(Rights{"1", "", kReturned},
-                                         Rights{"2", "Enter", kReturned},
-                                         Rights{"2", "x,Down,Enter", kReturned},
-                                         Rights{"2", "F1,Esc,Enter", kReturned},
-                                         Rights{"2", "x,Esc", kKeysRanOut}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RightsScreen,
+    testing::Values(Rights{"1", "", kReturned}, Rights{"2", "Enter", kReturned},
+                    Rights{"2", "x,Down,Enter", kReturned}, Rights{"2", "F1,Esc,Enter", kReturned},
+                    Rights{"2", "x,Esc", kKeysRanOut}),
+    [](const auto& i) {
+        return vxsupport::case_name("Mode", i.param.mode,
+                                    i.param.keys.empty() ? "NoKeys" : i.param.keys);
+    });
 
 TEST(RightsScreen, ShowsItsLinesAndTheHelpTopic) {
     Pc pc;

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "../selection/step_rig.h"
-#include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/run.h"
+#include "instcore/state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "pc/bios/speaker.h"
 #include "pc/bus/bus.h"
 
@@ -34,7 +35,10 @@ TEST_P(TicksPerDelay, CountedInDataArea) {
 INSTANTIATE_TEST_SUITE_P(Clock, TicksPerDelay,
                          ::testing::Values(DelayCase{0, 0}, DelayCase{54, 0}, DelayCase{55, 1},
                                            DelayCase{1000, 18}, DelayCase{10000, 182},
-                                           DelayCase{60000, 1092}));
+                                           DelayCase{60000, 1092}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(std::to_string(i.param.ms) + "ms");
+                         });
 
 TEST_F(ClockTest, ManySmallDelaysLoseNoTicks) {
     for (int i = 0; i < 1000; ++i) clock.delay_ms(1);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../support/case_name.h"
 #include "pc/machine/machine.h"
 
 namespace {
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadIni{"[a\n", 1, "line 1: expected ']' at the end of the section name"},
                       BadIni{"[a]\n[ ]\n", 2, "line 2: empty section name"},
                       BadIni{"[a]\n = 5\n", 2, "line 2: expected a key before '='"},
-                      BadIni{"x = 1\n[a]\n", 1, "line 1: 'x = ...' comes before any [section]"}));
+                      BadIni{"x = 1\n[a]\n", 1, "line 1: 'x = ...' comes before any [section]"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.message); });
 
 // A binary file given as a machine file: the message still names the line and
 // the byte, instead of being cut short at a NUL.
@@ -134,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadIni{"[video]\nadaptor = mono\n", 2, "line 2: unknown key \"adaptor\" in [video]"},
         BadIni{"[windows]\nax1600 = 12345\n", 2,
                "line 2: [windows] ax1600: expected a hexadecimal word such as 0000 or FFFF, not "
-               "'12345'"}));
+               "'12345'"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.message); });
 
 }  // namespace

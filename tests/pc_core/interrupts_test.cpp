@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 #include "pc/bios/screen.h"
 #include "pc/bus/bus.h"
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WinCase{"ax1600 = 0000\nax4680 = 0000\ncx1605 = FFFF\n", 130, 0, 0},
                       WinCase{"ax1600 = 0001\n", 1, 2, 0},
                       WinCase{"running = enhanced 3.10\nax1600 = 0080\n", 0, 0, 0},
-                      WinCase{"running = none\nax4680 = 0000\n", 129, 0, 0}));
+                      WinCase{"running = none\nax4680 = 0000\n", 129, 0, 0}),
+    [](const auto& i) { return vxsupport::case_name(i.param.windows_section); });
 
 TEST(Interrupts, DosVersionFromTheVersionText) {
     struct {
@@ -150,6 +152,7 @@ TEST_P(FontSwitch, SetsRows) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, FontSwitch,
                          ::testing::Values(FontCase{"vga", 50}, FontCase{"colour", 50},
-                                           FontCase{"ega", 43}, FontCase{"mono", 25}));
+                                           FontCase{"ega", 43}, FontCase{"mono", 25}),
+                         [](const auto& i) { return vxsupport::case_name(i.param.adapter); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "pc/front/headless.h"
 
 namespace {
@@ -37,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"\"a,b\"", {0x1E61, 0x332C, 0x3062}}, ListCase{" ", {0x3920}},
                       ListCase{"1,0,!", {0x0231, 0x0B30, 0x0221}},
                       ListCase{"disk:2,Enter,disk:1", {0xD002, 0x1C0D, 0xD001}},
-                      ListCase{"\xC3\xA7", {0x0087}}));  // c cedilla (UTF-8) is CP437 87h
+                      ListCase{"\xC3\xA7", {0x0087}}),
+    [](const auto& i) {
+        return vxsupport::case_name(i.param.list);
+    });  // c cedilla (UTF-8) is CP437 87h
 
 struct BadList {
     const char* list;
@@ -62,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadList{"disk:0", "disk:N"}, BadList{"disk:x", "disk:N"},
                       BadList{"F11x", "unknown key"}, BadList{"F0", "unknown key"},
                       BadList{"\"\"", "empty"}, BadList{"\"ab\"c", "expected ','"},
-                      BadList{"\xE2\x82\xAC", "not on the keyboard"}));  // the euro sign
+                      BadList{"\xE2\x82\xAC", "not on the keyboard"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.list); });  // the euro sign
 
 }  // namespace

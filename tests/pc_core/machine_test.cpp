@@ -73,6 +73,19 @@ TEST(Machine, ConsoleOutputScrollsAndReachesTheFrontEnd) {
 
 namespace {
 
+TEST(Machine, RefusesSectionsItDoesNotKnow) {
+    try {
+        pc::Machine m(pc::Ini::parse("[video]\nadapter = mono\n\n[Socket  C]\ncard = in\n"));
+        FAIL() << "an unknown section was taken";
+    } catch (const pc::IniError& e) {
+        EXPECT_EQ(e.line(), 4);
+        EXPECT_NE(std::string(e.what()).find("unknown section [Socket  C]"), std::string::npos)
+            << e.what();
+    }
+    // Known sections in any case are taken.
+    EXPECT_NO_THROW(pc::Machine(pc::Ini::parse("[VIDEO]\nadapter = mono\n[Socket B]\n[LPT]\n")));
+}
+
 TEST(DemoMachine, BuildsWithItsDisksAndDocumentedValues) {
     std::filesystem::path demo = std::filesystem::path(VX_BUILD_DIR) / "demo";
     // The build lays out the demo before tests run; a missing layout is a broken build.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "pc/bios/bda.h"
 #include "pc/bus/bus.h"
 
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AttrCase{"colour ignores bits 4-6 of the value", 0x00, 0x7F, -1, 0x0F},
                       AttrCase{"background keeps colour and blink", 0x8E, -1, 3, 0xBE},
                       AttrCase{"background takes only 3 bits", 0x0F, -1, 9, 0x1F},
-                      AttrCase{"both", 0x00, 0, 3, 0x30}));
+                      AttrCase{"both", 0x00, 0, 3, 0x30}),
+    [](const auto& i) { return vxsupport::case_name(i.param.what); });
 
 TEST_F(ScreenTest, ClearUsesCurrentAttributeAndHomesCursor) {
     screen.set_attribute(0x30);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
+
 namespace {
 
 using pc::TermKey;
@@ -65,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {0x4E2B, 0x4A2D, 0x4E2B, 0x4A2D}},
                       Bytes{"ctrl-d is the disk key", "\x04", false, {0xD15C}},
                       Bytes{"utf-8 to cp437", "\xc3\xa4", false, {0x0084}},
-                      Bytes{"unknown sequence gives nothing", "\x1b[99~x", false, {0x2D78}}));
+                      Bytes{"unknown sequence gives nothing", "\x1b[99~x", false, {0x2D78}}),
+    [](const auto& i) { return vxsupport::case_name(i.param.what); });
 
 TEST(TermKeys, PartialSequenceWaitsForTheRest) {
     std::string in = "\x1b[1";

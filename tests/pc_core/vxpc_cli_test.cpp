@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/case_name.h"
 #include "fixture.h"
 
 namespace {
@@ -97,7 +98,119 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"--machine pc.ini --drive 7 VER", "expected X=DIR"},
                       BadCall{"--machine pc.ini --set NOVALUE VER", "expected NAME=VALUE"},
                       BadCall{"--machine pc.ini --cd 'C:\\NOPE' VER", "no such directory"},
-                      BadCall{"boot --machine pc.ini VER", "takes no command line"}));
+                      BadCall{"boot --machine pc.ini VER", "takes no command line"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.args); });
+
+struct BadMachine {
+    const char* name;
+    const char* ini;
+    const char* message;  // part of what stderr says
+};
+
+void PrintTo(const BadMachine& k, std::ostream* os) { *os << k.name; }
+
+class VxpcRefusesMachineFile : public VxpcCli, public ::testing::WithParamInterface<BadMachine> {};
+
+// A typo in the machine file must not run a different PC than the one written.
+TEST_P(VxpcRefusesMachineFile, NamingTheLine) {
+    pctest::write_file(tmp.path() / "m.ini", GetParam().ini);
+    Outcome o = run("--machine m.ini -- DIR");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(GetParam().message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Directory of"), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vxpc, VxpcRefusesMachineFile,
+    ::testing::Values(
+        BadMachine{"unknown_section", "[drives]\nC = c\n[vidoe]\nadapter = mono\n",
+                   "line 3: unknown section [vidoe]"},
+        BadMachine{"unknown_section_first", "[machine]\nname = x\n[drives]\nC = c\n",
+                   "line 1: unknown section [machine]"},
+        BadMachine{"unknown_key", "[drives]\nC = c\n[video]\nadaptor = mono\n",
+                   "line 4: unknown key \"adaptor\" in [video]"},
+        BadMachine{"empty_drive", "[drives]\nA = a1\nC =\n", "line 3: drive C: names no folder"},
+        BadMachine{"drive_of_semicolons", "[drives]\nC = ;;\n", "line 2: drive C: names no folder"},
+        BadMachine{"no_drives_section", "[video]\nadapter = mono\n", "maps no drive"},
+        BadMachine{"empty_drives_section", "[drives]\n; none yet\n", "maps no drive"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VxpcCli, ScreenFileThatCannotBeWrittenFailsBeforeRunning) {
+    for (const char* screen : {"nodir/screen.txt", "c"}) {
+        Outcome o = run(std::string("--machine pc.ini --screen ") + screen + " -- VER");
+        EXPECT_EQ(o.status, 2) << screen;
+        EXPECT_NE(o.err.find("--screen"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("MS-DOS"), std::string::npos) << o.out;
+    }
+    Outcome ok = run("--machine pc.ini --screen screen.txt -- VER");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(slurp(tmp.path() / "screen.txt").find("MS-DOS Version 6.22"), std::string::npos);
+}
+
+TEST_F(VxpcCli, BootFollowsTheOptionsOrComesFirstAndDashDashRunsADosBoot) {
+    pctest::write_file(tmp.path() / "c" / "AUTOEXEC.BAT", "@ECHO OFF\r\nECHO booted\r\n");
+    pctest::write_file(tmp.path() / "c" / "BOOT.BAT", "@ECHO OFF\r\nECHO a program named BOOT\r\n");
+    for (const char* args :
+         {"--machine pc.ini boot", "boot --machine pc.ini", "--machine pc.ini boot --set X=1",
+          "--machine=pc.ini --cd 'C:\\' boot"}) {
+        Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << args << ": " << o.err;
+        EXPECT_NE(o.out.find("booted"), std::string::npos) << args << ": " << o.out;
+        EXPECT_EQ(o.out.find("Bad command"), std::string::npos) << args << ": " << o.out;
+    }
+    for (const char* args : {"--machine pc.ini -- BOOT", "--machine pc.ini -- boot"}) {
+        Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << args << ": " << o.err;
+        EXPECT_NE(o.out.find("a program named BOOT"), std::string::npos) << args << ": " << o.out;
+        EXPECT_EQ(o.out.find("booted"), std::string::npos) << args << ": " << o.out;
+    }
+    Outcome twice = run("--machine pc.ini boot boot");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("takes no command line"), std::string::npos) << twice.err;
+}
+
+// make demo runs the installer; its normal endings are no failure of make.
+struct DemoEnd {
+    const char* name;
+    int installer_status;
+    bool make_succeeds;
+    const char* words;
+};
+
+void PrintTo(const DemoEnd& k, std::ostream* os) { *os << k.name; }
+
+class MakeDemo : public ::testing::TestWithParam<DemoEnd> {};
+
+TEST_P(MakeDemo, ReportsTheInstallersStatusInWords) {
+    pctest::TempDir tmp;
+    // A stand-in for vxpc that notes its arguments and ends as the installer would.
+    pctest::write_file(tmp.path() / "fake-vxpc",
+                       "#!/bin/sh\necho \"$@\" > " + (tmp.path() / "args.txt").string() +
+                           "\nexit " + std::to_string(GetParam().installer_status) + "\n");
+    std::filesystem::permissions(tmp.path() / "fake-vxpc", std::filesystem::perms::owner_all);
+    std::string cmd = "make -s -C " + std::string(VX_SOURCE_DIR) +
+                      " -o build demo VXPC=" + (tmp.path() / "fake-vxpc").string() + " >" +
+                      (tmp.path() / "out.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream f(tmp.path() / "out.txt");
+    std::stringstream out;
+    out << f.rdbuf();
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc) == 0, GetParam().make_succeeds) << out.str();
+    EXPECT_NE(out.str().find(GetParam().words), std::string::npos) << out.str();
+    std::ifstream a(tmp.path() / "args.txt");
+    std::string args;
+    std::getline(a, args);
+    EXPECT_EQ(args, "--cd A:\\ -- VXINST.EXE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installer, MakeDemo,
+    ::testing::Values(DemoEnd{"complete", 3, true, "installation complete (status 3)"},
+                      DemoEnd{"aborted", 0, true, "(status 0)"},
+                      DemoEnd{"missing_file", 1, false, "distribution file is missing"},
+                      DemoEnd{"vxpc_error", 125, false, "vxpc failed (status 125)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VxpcCli, HelpListsTheOptions) {
     Outcome o = run("--help");

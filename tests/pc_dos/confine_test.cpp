@@ -159,6 +159,43 @@ TEST_F(DosTest, NulAndConAreDevicesEverywhere) {
     EXPECT_NE(dos->remove("NUL"), 0);
 }
 
+TEST_F(DosTest, EveryDosDeviceNameIsADeviceNotAHostFile) {
+    put(c / "SUB" / "KEEP", "");
+    put(c / "prn", "host file");  // a host file under a device's name stays untouched
+    boot();
+    const char* paths[] = {
+        "PRN",    "prn.txt", "PRN:", "C:\\SUB\\AUX.DAT", "aux:",  "COM1",   "com2.log",
+        "C:COM3", "COM4:",   "LPT1", "lpt2.out",         "LPT3:", "CLOCK$", "C:\\SUB\\clock$.x"};
+    for (const char* p : paths) {
+        EXPECT_NE(dos->device_of(p), pc::dospath::Device::none) << p;
+        EXPECT_TRUE(dos->exists(p)) << p;
+        dos::FILE* w = dos->open(p, "w", nullptr);
+        ASSERT_NE(w, nullptr) << p;
+        EXPECT_TRUE(w->write("gone\n", 5)) << p;
+        EXPECT_EQ(dos->close(w), 0) << p;
+        dos::FILE* r = dos->open(p, "rb", nullptr);
+        ASSERT_NE(r, nullptr) << p;
+        EXPECT_EQ(r->getc(), dos::END) << p;  // reads as the end of the file
+        EXPECT_TRUE(r->eof()) << p;
+        dos->close(r);
+        EXPECT_NE(dos->remove(p), 0) << p;
+        EXPECT_NE(dos->mkdir(p), 0) << p;
+    }
+    EXPECT_EQ(names(c), "SUB prn");
+    EXPECT_EQ(names(c / "SUB"), "KEEP");
+    EXPECT_EQ(get(c / "prn"), "host file");
+    // Not listed either: DOS could never open it under that name.
+    dos::ffblk b{};
+    EXPECT_NE(dos->findfirst("C:\\PRN", &b, 0), 0);
+    ASSERT_EQ(dos->findfirst("C:\\*.*", &b, 0xFF), 0);
+    EXPECT_STREQ(b.name, "SUB");
+    EXPECT_NE(dos->findnext(&b), 0);
+    // Names that merely look alike are files.
+    for (const char* p : {"COM5", "LPT4", "COM", "PRNT.TXT", "CLOCK"}) {
+        EXPECT_EQ(dos->device_of(p), pc::dospath::Device::none) << p;
+    }
+}
+
 TEST_F(DosTest, FullDosPathAppliesDriveDirectoryAndDots) {
     put(c / "VX" / "SUB" / "KEEP", "");
     boot("D = " + (top / "d").string() + "\n");

@@ -121,3 +121,28 @@ TEST(Device, NulAndConWithAnyExtension) {
     EXPECT_EQ(device("NULL"), Device::none);
     EXPECT_EQ(device("CONFIG.SYS"), Device::none);
 }
+
+TEST(Device, EveryDosDeviceAndItsPrinterPort) {
+    const struct {
+        const char* name;
+        Device device;
+        int port;
+    } cases[] = {
+        {"AUX", Device::aux, -1},      {"prn.txt", Device::prn, 0},
+        {"PRN:", Device::prn, 0},      {"COM1", Device::com1, -1},
+        {"com2", Device::com2, -1},    {"COM3.X", Device::com3, -1},
+        {"COM4:", Device::com4, -1},   {"LPT1", Device::lpt1, 0},
+        {"lpt2.dat", Device::lpt2, 1}, {"LPT3:", Device::lpt3, 2},
+        {"CLOCK$", Device::clock, -1}, {"NUL", Device::nul, -1},
+        {"COM5", Device::none, -1},    {"LPT0", Device::none, -1},
+        {"CLOCK", Device::none, -1},   {"AUXI.TXT", Device::none, -1},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(device(k.name), k.device) << k.name;
+        EXPECT_EQ(printer_port(device(k.name)), k.port) << k.name;
+    }
+    auto sp = split("C:\\SUB\\LPT1:");
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(sp->parts.back(), "LPT1");
+    EXPECT_FALSE(split("C:\\SUB\\LPT9:"));
+}

@@ -1,6 +1,7 @@
 // Splitting a command line once: command word, tail, redirections.
 #include <gtest/gtest.h>
 
+#include "../support/case_name.h"
 #include "pc/dos/cmdline.h"
 #include "pc/dos/loader.h"
 
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Redirect::in, "in.txt"}, {Redirect::out, "out.txt"}}},
         LineCase{"  @echo.", "echo.", "", {}}, LineCase{"dir/w", "dir", "/w", {}},
         LineCase{"\"C:\\VX\\PROG.EXE\" a", "C:\\VX\\PROG.EXE", " a", {}},
-        LineCase{"a|b;c", "a|b", ";c", {}}));
+        LineCase{"a|b;c", "a|b", ";c", {}}),
+    [](const auto& i) { return vxsupport::case_name(i.param.line); });
 
 TEST(CommandLine, RedirectionWithoutTargetIsASyntaxError) {
     EXPECT_EQ(parse_command_line("ver >").error, "Syntax error");

@@ -2,6 +2,7 @@
 // streams left open, the environment a child gets, files the loader refuses.
 #include <stdexcept>
 
+#include "../support/case_name.h"
 #include "pc/dos/images.h"
 #include "pc/dos/loader.h"
 #include "pc/dos/program.h"
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{"args \"\" end", "[C:\\BIN\\ARGS.EXE][][end]\n"},
                       ArgsCase{"args/x", "[C:\\BIN\\ARGS.EXE][/x]\n"},
                       ArgsCase{"args \"a>b\" >NUL", ""},
-                      ArgsCase{"args \"a>b\"", "[C:\\BIN\\ARGS.EXE][a>b]\n"}));
+                      ArgsCase{"args \"a>b\"", "[C:\\BIN\\ARGS.EXE][a>b]\n"}),
+    [](const auto& i) { return vxsupport::case_name(i.param.line); });
 
 TEST_F(LoaderTest, ExitFromDepthUnwindsObjectsInReverseOrder) {
     auto r = run("exiter");

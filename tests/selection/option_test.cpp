@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/run.h"
+#include "instcore/state.h"
 #include "selection/features.h"
 #include "step_rig.h"
 

@@ -15,8 +15,9 @@
 #include <string>
 
 #include "../support/screen.h"
-#include "installer/globals.h"
 #include "installer/install.h"
+#include "installer/run.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "pc/dos/program.h"
 #include "pc/front/headless.h"

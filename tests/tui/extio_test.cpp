@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "../support/case_name.h"
 #include "pc/api.h"
 #include "tui/maskeh.h"
 #include "tui/sprach.h"
@@ -123,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CenterTest,
                                            CenterCase{"An over-long header that is wider than "
                                                       "the screen itself starts at column 1 and "
                                                       "wraps",
-                                                      1}));
+                                                      1}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(
+                                 "Length", std::to_string(std::string(i.param.text).size()));
+                         });
 
 TEST_F(ExtioTest, ClearFillsTheRectangleInTheCurrentAttribute) {
     auto r = run("", [] {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "../support/case_name.h"
 #include "pc/api.h"
 #include "tui/extio.h"
 #include "tui/hilfe1.h"
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, CloseTest,
                                            CloseCase{"Tab,Enter", false},
                                            CloseCase{"Tab,Tab,Tab,Enter", true},
                                            CloseCase{"Right,Left,Enter", true},
-                                           CloseCase{"x,F1,Space", false}));
+                                           CloseCase{"x,F1,Space", false}),
+                         [](const auto& i) { return vxsupport::case_name(i.param.keys); });
 
 TEST_F(HilfeTest, ScreenLayout) {
     auto r = show("", 1, "$$$11", "$$$22");
@@ -191,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, FocusTest,
                          ::testing::Values(FocusCase{"", 10}, FocusCase{"Tab", 33},
                                            FocusCase{"Tab,Tab", 56}, FocusCase{"Tab,Tab,Tab", 10},
                                            FocusCase{"Left", 56}, FocusCase{"Right", 33},
-                                           FocusCase{"D", 33}, FocusCase{"U", 56}));
+                                           FocusCase{"D", 33}, FocusCase{"U", 56}),
+                         [](const auto& i) {
+                             return vxsupport::case_name(*i.param.keys ? i.param.keys : "NoKeys");
+                         });
 
 TEST_F(HilfeTest, LanguagePicksItsOwnBlock) {
     auto r = show("", 2, "$$$11", "$$$22");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/case_name.h"
 #include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/extio.h"
@@ -179,11 +180,13 @@ TEST_P(HelpRowsTest, F1OpensHelpOnlyForThreeOrFourRows) {
     EXPECT_EQ(result_.ch(kX, kY), 0xDA) << "the menu is back on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HelpRowsTest,
-                         ::testing::Values(HelpCase{2, "F1,Esc", -1},
-                                           HelpCase{3, "F1,Esc,Enter", 0},
-                                           HelpCase{4, "F1,Esc,Down,Enter", 1},
-                                           HelpCase{5, "F1,Esc", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HelpRowsTest,
+    ::testing::Values(HelpCase{2, "F1,Esc", -1}, HelpCase{3, "F1,Esc,Enter", 0},
+                      HelpCase{4, "F1,Esc,Down,Enter", 1}, HelpCase{5, "F1,Esc", -1}),
+    [](const auto& i) {
+        return vxsupport::case_name("Visible", std::to_string(i.param.visible), i.param.keys);
+    });
 
 TEST_F(PulldownHelpTest, HelpShowsTheTopicOfTheMenuHeight) {
     auto r = run("F1", [&] {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "../startup/rig.h"
+#include "../support/case_name.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST_P(Declined, ChangesNothing) {
     EXPECT_TRUE(rig.exists_c("VX\\UNINST.EXE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Uninst, Declined, ::testing::Values("n", "N", "x,Esc,Enter,F1,N"));
+INSTANTIATE_TEST_SUITE_P(Uninst, Declined, ::testing::Values("n", "N", "x,Esc,Enter,F1,N"),
+                         [](const auto& i) { return vxsupport::case_name(i.param); });
 
 // ---- What the log sections undo --------------------------------------------
 

@@ -75,7 +75,9 @@ std::string map_name(const std::string& pattern, const std::string& name) {
 bool names_directory(Machine& m, const std::string& path) {
     if (path.empty()) return true;
     const char last = path.back();
-    return last == '\\' || last == '/' || last == ':' || is_directory(m, path);
+    // "C:" is a drive's current directory; "NUL:" is a device.
+    const bool drive_only = path.size() == 2 && last == ':';
+    return last == '\\' || last == '/' || drive_only || is_directory(m, path);
 }
 
 std::vector<std::string> matching(const std::string& pattern) {

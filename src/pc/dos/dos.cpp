@@ -1,10 +1,13 @@
 #include "pc/dos/dos.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -14,6 +17,13 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr mode_t kNewFileMode = 0644;
+// Staging files are ".vxpc-<pid>-XXXXXX": a name DOS cannot see, and the pid
+// tells a later run whether the owner is gone.
+constexpr const char* kStagingPrefix = ".vxpc-";
+constexpr size_t kRandomChars = 6;
+// Older builds wrote ".vxpc-XXXXXX" without the pid; one of those is only
+// taken for a leftover once nobody has written it for a day.
+constexpr std::time_t kOldStagingAge = 24 * 60 * 60;
 
 bool read_only(const fs::path& p) {
     struct stat st {};
@@ -41,6 +51,30 @@ void drop_end_mark(int fd, DriveSpace* space) {
         ftruncate(fd, st.st_size - 1) == 0 && space) {
         space->adjust(-1);
     }
+}
+
+bool all_digits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a host entry is a staging file that no running process can own.
+bool stale_staging(const fs::path& p) {
+    const std::string name = p.filename().string();
+    if (!name.starts_with(kStagingPrefix)) return false;
+    const std::string rest = name.substr(std::char_traits<char>::length(kStagingPrefix));
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const size_t dash = rest.find('-');
+    if (dash != std::string::npos) {
+        const std::string pid = rest.substr(0, dash);
+        if (rest.size() - dash - 1 != kRandomChars || !all_digits(pid) || pid.size() > 9) {
+            return false;
+        }
+        const pid_t owner = pid_t(std::stol(pid));
+        return owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH;
+    }
+    return rest.size() == kRandomChars && std::time(nullptr) - st.st_mtime > kOldStagingAge;
 }
 
 }  // namespace
@@ -112,15 +146,16 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     bool may_create = m->append || m->replace;
     auto r = resolve(path, !may_create);
     if (!r) return nullptr;
-    switch (r->device) {
-        case dospath::Device::nul:
-            return add(std::make_unique<dos::FILE>(dos::FILE::Sink{}, *m), owner);
-        case dospath::Device::con:
-            return add(std::make_unique<dos::FILE>(console_, *m), owner);
-        case dospath::Device::none:
-            break;
+    if (r->device != dospath::Device::none) {
+        return add(std::make_unique<dos::FILE>(device_sink(r->device), *m), owner);
     }
     if (r->exists && (!plain_file(r->host) || (m->write && read_only(r->host)))) {
+        fail(DosError::access_denied);
+        return nullptr;
+    }
+    // A file that shares its data with other host names gets its own copy before
+    // it is changed in place; a replacement takes a new file anyway.
+    if (r->exists && m->write && !m->replace && !break_link(*r)) {
         fail(DosError::access_denied);
         return nullptr;
     }
@@ -160,8 +195,8 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     }
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.
-    std::string tmpl = (r.host.parent_path() / ".vxpc-XXXXXX").string();
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    std::string tmpl;
+    int fd = make_staging(r.host.parent_path(), &tmpl);
     if (fd < 0) {
         std::error_code ec;
         if (created) fs::remove(r.host, ec);
@@ -174,6 +209,70 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     auto f = std::make_unique<dos::FILE>(fd, m, space);
     f->set_replacement(r.host, tmpl, created, created ? 0 : size_of(r.host));
     return add(std::move(f), nullptr);
+}
+
+dos::FILE::Sink Dos::device_sink(dospath::Device d) const {
+    if (d == dospath::Device::con) return console_;
+    const int port = dospath::printer_port(d);
+    if (port >= 0 && printer_) return printer_(port);
+    // NUL, AUX, COMn and CLOCK$ take anything and read as the end of the file.
+    return nullptr;
+}
+
+void Dos::sweep(const fs::path& dir) {
+    if (!swept_.insert(dir).second) return;
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (stale_staging(it->path())) stale.push_back(it->path());
+    }
+    for (const auto& p : stale) fs::remove(p, ec);
+}
+
+int Dos::make_staging(const fs::path& dir, std::string* path) {
+    sweep(dir);
+    *path = (dir / (std::string(kStagingPrefix) + std::to_string(getpid()) + "-" +
+                    std::string(kRandomChars, 'X')))
+                .string();
+    return mkostemp(path->data(), O_CLOEXEC);
+}
+
+bool Dos::break_link(const Resolved& r) {
+    struct stat st {};
+    if (stat(r.host.c_str(), &st) != 0) return false;
+    if (st.st_nlink <= 1) return true;
+    int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::string tmp;
+    int out = make_staging(r.host.parent_path(), &tmp);
+    bool ok = out >= 0;
+    char buf[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) done += w;
+        }
+    }
+    ::close(in);
+    if (out >= 0) {
+        ok = ok && fchmod(out, st.st_mode & 07777) == 0;
+        ok = ::close(out) == 0 && ok;
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (ok) utimensat(AT_FDCWD, tmp.c_str(), times, 0);
+        // The private copy takes the name in one step: the name always holds
+        // the whole file, and the other names keep theirs untouched.
+        ok = ok && ::rename(tmp.c_str(), r.host.c_str()) == 0;
+        if (!ok) ::unlink(tmp.c_str());
+    }
+    return ok;
 }
 
 dos::FILE* Dos::open_sink(dos::FILE::Sink sink, Program* owner) {
@@ -327,7 +426,12 @@ int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
     if (!pat) return fail(DosError::file_not_found);
     auto r = resolve(dir.empty() ? "." : dir, true);
     if (!r || !r->directory) return fail(DosError::path_not_found);
+    sweep(r->host);
     auto entries = list_matches(drives_, r->drive, r->host, r->parts.empty(), *pat, attrib);
+    // A host file under a device's name is out of DOS's reach: not listed either.
+    std::erase_if(entries, [](const DirEntry& e) {
+        return e.name != "." && e.name != ".." && dospath::device(e.name) != dospath::Device::none;
+    });
     if (entries.empty()) return fail(DosError::no_more_files);
     int handle = searches_.start(std::move(entries));
     fill(blk, *searches_.next(handle), handle);

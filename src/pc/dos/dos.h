@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,17 @@ class Dos {
     dos::FILE* add(std::unique_ptr<dos::FILE> f, Program* owner);
     dos::FILE* open_host(const Resolved& r, const dos::FILE::Mode& m);
     dos::FILE* open_replacing(const Resolved& r, const dos::FILE::Mode& m);
+    dos::FILE::Sink device_sink(dospath::Device d) const;
+    // Staging files: swept once per host folder and run, created beside their target.
+    void sweep(const std::filesystem::path& dir);
+    int make_staging(const std::filesystem::path& dir, std::string* path);
+    bool break_link(const Resolved& r);
 
     Drives drives_;
     dos::FILE::Sink console_;
+    // The sink of printer port `n` (0 = LPT1); an empty sink swallows the bytes.
+    std::function<dos::FILE::Sink(int n)> printer_;
+    std::set<std::filesystem::path> swept_;
     std::vector<std::unique_ptr<dos::FILE>> streams_;
     Searches searches_;
     mutable DosError last_error_ = DosError::none;

@@ -111,6 +111,11 @@ Dos::Dos(const Ini& ini, dos::FILE::Sink console) : console_(std::move(console))
         if (drives_.exists(d)) start = d;
     }
     drives_.set_current(start);
+    // Staging files that a killed run left behind go at once from every drive's
+    // root; deeper folders are swept when first used.
+    for (int d = 0; d < Drives::kCount; ++d) {
+        if (drives_.exists(d)) sweep(drives_.root(d));
+    }
 }
 
 }  // namespace pc

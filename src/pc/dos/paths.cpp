@@ -124,12 +124,36 @@ bool matches(const std::string& pat11, const std::string& nam11) {
 bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 Device device(const std::string& name) {
+    static const struct {
+        const char* name;
+        Device device;
+    } table[] = {
+        {"NUL", Device::nul},   {"CON", Device::con},   {"AUX", Device::aux},
+        {"PRN", Device::prn},   {"COM1", Device::com1}, {"COM2", Device::com2},
+        {"COM3", Device::com3}, {"COM4", Device::com4}, {"LPT1", Device::lpt1},
+        {"LPT2", Device::lpt2}, {"LPT3", Device::lpt3}, {"CLOCK$", Device::clock},
+    };
     std::string n = name;
     if (!n.empty() && n.back() == ':') n.pop_back();
     std::string base = upper(n.substr(0, n.find('.')));
-    if (base == "NUL") return Device::nul;
-    if (base == "CON") return Device::con;
+    for (const auto& t : table) {
+        if (base == t.name) return t.device;
+    }
     return Device::none;
+}
+
+int printer_port(Device d) {
+    switch (d) {
+        case Device::prn:
+        case Device::lpt1:
+            return 0;
+        case Device::lpt2:
+            return 1;
+        case Device::lpt3:
+            return 2;
+        default:
+            return -1;
+    }
 }
 
 }  // namespace pc::dospath

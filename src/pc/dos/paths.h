@@ -39,8 +39,11 @@ std::string name11(const std::string& dos_name);  // of a valid 8.3 name, "." or
 bool matches(const std::string& pat11, const std::string& nam11);  // '?' matches anything
 bool has_wildcards(const std::string& s);
 
-// DOS devices answer in every directory and with any extension ("NUL.TXT").
-enum class Device { none, nul, con };
+// DOS devices answer in every directory and with any extension ("NUL.TXT",
+// "SUB\PRN.DAT"); no host file can take their names.
+enum class Device { none, nul, con, aux, prn, com1, com2, com3, com4, lpt1, lpt2, lpt3, clock };
 Device device(const std::string& name);  // of one component; "NUL:" counts too
+// The printer port (0 = LPT1) a device writes to, or -1.
+int printer_port(Device d);
 
 }  // namespace pc::dospath

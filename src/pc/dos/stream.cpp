@@ -240,3 +240,25 @@ int dos::FILE::close() {
     }
     return rc;
 }
+
+int dos::FILE::truncate() {
+    if (device_) return 0;
+    if (fd_ < 0 || !mode_.write) return END;
+    uint64_t size = file_size(fd_);
+    uint64_t at = uint64_t(tell());
+    if (at > size && space_ && !space_->reserve(at - size)) {
+        error_ = write_failed_ = true;
+        return END;
+    }
+    if (ftruncate(fd_, off_t(at)) != 0) {
+        if (at > size && space_) space_->adjust(-int64_t(at - size));
+        error_ = true;
+        return END;
+    }
+    if (at < size && space_) space_->adjust(-int64_t(size - at));
+    pos_ = at;
+    pushback_.clear();
+    buf_len_ = 0;
+    eof_ = false;
+    return 0;
+}

@@ -57,6 +57,10 @@ struct dos::FILE {
     int seek(long off, int whence);
     int flush() const { return error_ ? dos::END : 0; }
     bool eof() const { return eof_; }
+    bool is_device() const { return device_; }
+    // Cuts or extends the file to the position (DOS: a write of 0 bytes); 0,
+    // or END when the drive has no room for the growth.
+    int truncate();
     bool error() const { return error_; }
     // 0, or END when a write failed or the replacement could not be made; in
     // that case a replaced file keeps its old contents.

@@ -129,4 +129,12 @@ void Ini::set(const std::string& section_name, const std::string& key, const std
     entries.push_back(Entry{key, value, 0});
 }
 
+void Ini::map_values(const std::string& section_name,
+                     const std::function<std::string(const std::string&)>& f) {
+    for (auto& s : sections_) {
+        if (!same(s.name, section_name)) continue;
+        for (auto& e : s.entries) e.value = f(e.value);
+    }
+}
+
 }  // namespace pc

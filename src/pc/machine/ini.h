@@ -3,6 +3,7 @@
 // to case. Errors carry the line number.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,10 @@ class Ini {
     const std::vector<Section>& sections() const { return sections_; }
     // Sets or replaces a value (the built-in demo PC and --set use it).
     void set(const std::string& section, const std::string& key, const std::string& value);
+    // Rewrites every value of a section in place; the entries keep their lines,
+    // so that a message about a value still names the line it came from.
+    void map_values(const std::string& section,
+                    const std::function<std::string(const std::string&)>& f);
 
   private:
     std::vector<Section> sections_;

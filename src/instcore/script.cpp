@@ -1,4 +1,4 @@
-#include "installer/script.h"
+#include "instcore/script.h"
 
 #include <strings.h>
 

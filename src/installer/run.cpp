@@ -1,35 +1,20 @@
-#include "installer/globals.h"
+#include "installer/run.h"
 
 #include <bits/functexcept.h>
 
 #include "hardware/tnach.h"
-#include "installer/install.h"
+#include "instcore/state.h"
 #include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
 
 namespace {
-const InstallerObjects* objects = nullptr;
 c_nachladen* preload = nullptr;
-
-// A fault of the caller: a logic_error on the host; the DOS run-time ends the
-// program with the message, as it has no exceptions.
-const InstallerObjects& current_objects() {
-    if (!objects) std::__throw_logic_error("the installer's objects are used outside a run");
-    return *objects;
-}
 }  // namespace
 
-void set_installer_objects(const InstallerObjects* o) { objects = o; }
-
-c_install& inst() { return *current_objects().inst; }
-c_desktop& install() { return *current_objects().install; }
-c_desktop& install1() { return *current_objects().install1; }
-c_desktop& installa() { return *current_objects().installa; }
-c_desktop& installc() { return *current_objects().installc; }
-c_desktop& installg() { return *current_objects().installg; }
-c_window& w2() { return *current_objects().w2; }
 c_nachladen& nala() {
+    // A fault of the caller: a logic_error on the host; the DOS run-time, which
+    // has no exceptions, ends the program with the message.
     if (!preload) std::__throw_logic_error("the installer's objects are used outside a run");
     return *preload;
 }
@@ -51,7 +36,7 @@ namespace {
 void end_run(void* run) { static_cast<InstallerRun*>(run)->~InstallerRun(); }
 }  // namespace
 
-InstallerRun::InstallerRun() : outer_(objects) {
+InstallerRun::InstallerRun() : outer_(installer_objects()) {
     dos::at_exit(end_run, this);
     members_ = std::make_unique<Members>();
     Members& m = *members_;

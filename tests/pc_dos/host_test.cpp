@@ -1,0 +1,148 @@
+// What other host names and earlier runs leave in a drive folder: hard links
+// to files outside the drive, and the staging files of a run that was killed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "dos_fixture.h"
+
+namespace {
+
+nlink_t links(const fs::path& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// A process id that no process has now: a child that has ended and been reaped.
+pid_t dead_pid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+struct LinkCase {
+    const char* name;
+    const char* mode;
+    const char* written;
+    const char* result;  // C:\HARD.TXT afterwards
+};
+
+void PrintTo(const LinkCase& k, std::ostream* os) { *os << k.name; }
+
+class HardLinks : public DosTest, public ::testing::WithParamInterface<LinkCase> {};
+
+}  // namespace
+
+TEST_P(HardLinks, NeverChangeTheFileOutsideTheDrive) {
+    const LinkCase& k = GetParam();
+    put(top / "outside.txt", "secret\r\n");
+    ASSERT_EQ(link((top / "outside.txt").c_str(), (c / "HARD.TXT").c_str()), 0);
+    boot();
+    dos::FILE* f = dos->open("C:\\HARD.TXT", k.mode, nullptr);
+    ASSERT_NE(f, nullptr);
+    if (*k.written) {
+        EXPECT_TRUE(f->write(k.written, std::strlen(k.written)));
+    } else {
+        EXPECT_EQ(f->getc(), 's');
+    }
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(get(top / "outside.txt"), "secret\r\n");
+    EXPECT_EQ(get(c / "HARD.TXT"), k.result);
+    // Reading leaves the link alone; a change gives the drive its own file.
+    EXPECT_EQ(links(c / "HARD.TXT"), *k.written ? 1u : 2u);
+    EXPECT_EQ(names(c), "HARD.TXT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HardLinks,
+                         ::testing::Values(LinkCase{"append", "a", "x\n", "secret\r\nx\r\n"},
+                                           LinkCase{"append_binary", "ab", "x", "secret\r\nx"},
+                                           LinkCase{"update", "r+b", "X", "Xecret\r\n"},
+                                           LinkCase{"append_and_read", "a+", "y\n",
+                                                    "secret\r\ny\r\n"},
+                                           LinkCase{"replace", "w", "new\n", "new\r\n"},
+                                           LinkCase{"read_only", "r", "", "secret\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosTest, TwoLinkedNamesInsideTheDriveBecomeTwoFiles) {
+    put(c / "A.TXT", "one\r\n");
+    ASSERT_EQ(link((c / "A.TXT").c_str(), (c / "B.TXT").c_str()), 0);
+    std::filesystem::permissions(c / "A.TXT", fs::perms(0640));
+    boot();
+    dos::FILE* f = dos->open("C:\\B.TXT", "a", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->write("two\n", 4));
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(get(c / "A.TXT"), "one\r\n");
+    EXPECT_EQ(get(c / "B.TXT"), "one\r\ntwo\r\n");
+    // The private copy keeps the file's permissions.
+    EXPECT_EQ(fs::status(c / "B.TXT").permissions(), fs::perms(0640));
+}
+
+TEST_F(DosTest, StagingFilesCarryTheOwnersProcessId) {
+    boot();
+    dos::FILE* f = dos->open("C:\\NEW.TXT", "w", nullptr);
+    ASSERT_NE(f, nullptr);
+    std::string staging;
+    for (const auto& e : fs::directory_iterator(c)) {
+        std::string n = e.path().filename().string();
+        if (n != "NEW.TXT") staging = n;
+    }
+    const std::string prefix = ".vxpc-" + std::to_string(getpid()) + "-";
+    EXPECT_TRUE(staging.starts_with(prefix)) << staging;
+    EXPECT_EQ(staging.size(), prefix.size() + 6) << staging;
+    // A second DOS in the same (live) process leaves it alone.
+    pc::Dos other(pc::Ini::parse("[drives]\nC = " + c.string() + "\n"), nullptr);
+    EXPECT_TRUE(fs::exists(c / staging));
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(names(c), "NEW.TXT");
+}
+
+TEST_F(DosTest, LeftoversOfDeadRunsGoOnlyTheirs) {
+    const std::string dead = std::to_string(dead_pid());
+    const std::string alive = std::to_string(getppid());
+    const std::vector<std::string> stale = {".vxpc-" + dead + "-AbC123", ".vxpc-QwErTy"};
+    const std::vector<std::string> kept = {
+        ".vxpc-" + alive + "-XyZ789",   // its owner still runs
+        ".vxpc-AsDfGh",                 // old style, written a moment ago
+        ".vxpc-" + dead + "-toolong1",  // not a name the layer makes
+        ".vxpc-x" + dead + "-AbC123",
+        ".vxpc-keep",
+        "vxpc-" + dead + "-AbC123",
+        "KEEP.TXT"};
+    for (const fs::path& dir : {c, c / "VX", c / "WINDOWS"}) {
+        for (const auto& n : stale) put(dir / n, "half");
+        for (const auto& n : kept) put(dir / n, "mine");
+        // Old-style names count as left over once a day has passed untouched.
+        fs::last_write_time(dir / ".vxpc-QwErTy",
+                            fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+    // A directory under a staging name is nothing the layer made.
+    fs::create_directories(c / (".vxpc-" + dead + "-DiR123"));
+    auto listing = [&](const fs::path& dir) {
+        std::string s;
+        for (const auto& n : kept) s += fs::exists(dir / n) ? "" : " lost:" + n;
+        for (const auto& n : stale) s += fs::exists(dir / n) ? " left:" + n : "";
+        return s;
+    };
+
+    boot();
+    EXPECT_EQ(listing(c), "") << "the root is swept at start";
+    EXPECT_TRUE(fs::is_directory(c / (".vxpc-" + dead + "-DiR123")));
+    EXPECT_EQ(listing(c / "VX"), " left:" + stale[0] + " left:" + stale[1])
+        << "a folder not yet used is not swept";
+
+    // A folder is swept when the layer first writes or lists there.
+    dos::FILE* f = dos->open("C:\\VX\\NEW.TXT", "w", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(listing(c / "VX"), "");
+    dos::ffblk b{};
+    EXPECT_EQ(dos->findfirst("C:\\WINDOWS\\*.*", &b, 0), 0);
+    EXPECT_EQ(listing(c / "WINDOWS"), "");
+    EXPECT_EQ(get(c / "KEEP.TXT"), "mine");
+}
