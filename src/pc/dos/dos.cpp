@@ -141,6 +141,7 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
     }
+    if (!r.exists) drives_.changed(r.host);
     DriveSpace* space = drives_.space(r.drive);
     if (m.append && m.text) drop_end_mark(fd, space);
     return add(std::make_unique<dos::FILE>(fd, m, space), nullptr);
@@ -164,10 +165,14 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         std::error_code ec;
-        if (created) fs::remove(r.host, ec);
+        if (created) {
+            fs::remove(r.host, ec);
+            drives_.changed(r.host);
+        }
         fail(DosError::access_denied);
         return nullptr;
     }
+    drives_.changed(r.host);  // the new name, and the work file beside it
     struct stat st {};
     fchmod(fd, stat(r.host.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode);
     DriveSpace* space = drives_.space(r.drive);
@@ -192,7 +197,10 @@ int Dos::close(dos::FILE* f) {
     auto it =
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
+    const fs::path* replaced = (*it)->replacement_target();
+    const fs::path target = replaced ? *replaced : fs::path();
     int rc = (*it)->close();
+    if (!target.empty()) drives_.changed(target);
     streams_.erase(it);
     if (rc != 0) return fail(DosError::disk_full);
     return 0;
@@ -219,6 +227,7 @@ int Dos::remove(const std::string& path) {
     uint64_t size = size_of(r->host);
     std::error_code ec;
     if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);
+    drives_.changed(r->host);
     drives_.space(r->drive)->adjust(-int64_t(size));
     return 0;
 }
@@ -249,6 +258,9 @@ int Dos::rename(const std::string& from, const std::string& to) {
     }
     std::error_code ec;
     fs::rename(a->host, b->host, ec);
+    if (a->directory) drives_.forget(a->host);
+    drives_.changed(a->host);
+    drives_.changed(b->host);
     return ec ? fail(DosError::access_denied) : 0;
 }
 
@@ -264,6 +276,7 @@ int Dos::mkdir(const std::string& path) {
     }
     std::error_code ec;
     if (!fs::create_directory(r->host, ec)) return fail(DosError::access_denied);
+    drives_.changed(r->host);
     return 0;
 }
 
@@ -284,6 +297,8 @@ int Dos::rmdir(const std::string& path) {
     if (r->parts == drives_.cwd_parts(r->drive)) return fail(DosError::current_directory);
     std::error_code ec;
     if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);  // not empty
+    drives_.forget(r->host);
+    drives_.changed(r->host);
     return 0;
 }
 

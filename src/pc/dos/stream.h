@@ -61,6 +61,10 @@ struct dos::FILE {
     // 0, or END when a write failed or the replacement could not be made; in
     // that case a replaced file keeps its old contents.
     int close();
+    // The file a "w" stream replaces at close; null for the others.
+    const std::filesystem::path* replacement_target() const {
+        return replacement_ ? &replacement_->target : nullptr;
+    }
 
     pc::Program* owner = nullptr;
 
