@@ -36,17 +36,25 @@ def script(files, config_line):
     return dos("\n".join(lines))
 
 
-def run_child(argv, cwd=None):
-    """Wall time and peak memory (KB) of one child process; raises on failure."""
+def run_child(argv, cwd=None, memory=False):
+    """Wall time, peak memory (KB, with `memory`) and status of one child process.
+
+    The peak comes from /usr/bin/time: a child forked straight from this script
+    would count the script's own pages from before its exec."""
+    if memory:
+        argv = ["/usr/bin/time", "-f", "VXPEAK %M"] + argv
     start = time.perf_counter()
-    p = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(p.pid, 0)
+    p = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
-    p.returncode = os.waitstatus_to_exitcode(status)
-    err = p.stderr.read().decode(errors="replace")
-    p.stderr.close()
-    return elapsed, usage.ru_maxrss, p.returncode, err
+    err = p.stderr.decode(errors="replace")
+    peak = 0
+    if memory:
+        lines = [l for l in err.splitlines() if l.startswith("VXPEAK ")]
+        peak = int(lines[-1].split()[1]) if lines else 0
+        err = "\n".join(l for l in err.splitlines()
+                        if not l.startswith("VXPEAK ") and not l.startswith("Command exited"))
+    return elapsed, peak, p.returncode, err
 
 
 def median(xs):
@@ -81,7 +89,7 @@ class Pc:
     def vx(self, command, keys, cd):
         argv = [self.vxpc, "--drive", f"A={self.disk1};{self.disk2}", "--drive", f"C={self.c}",
                 "--cd", cd, "--keys", keys, "--", command]
-        t, rss, rc, err = run_child(argv)
+        t, rss, rc, err = run_child(argv, memory=True)
         # The installer and the uninstaller end with status 3 after their closing screen.
         if rc not in (0, 3):
             raise SystemExit(f"{command} ended with status {rc}: {err}")

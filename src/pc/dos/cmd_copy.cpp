@@ -20,11 +20,16 @@ bool known_switch(const std::string& s) {
 std::optional<std::vector<uint8_t>> read_all(const std::string& path) {
     dos::FILE* f = dos::fopen(path.c_str(), "rb");
     if (f == nullptr) return std::nullopt;
+    // Straight into the result in large blocks: no copy through a small buffer.
+    constexpr size_t kBlock = 1 << 16;
     std::vector<uint8_t> bytes;
-    uint8_t block[4096];
-    size_t n;
-    while ((n = dos::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
+    size_t n = 0;
+    do {
+        const size_t have = bytes.size();
+        bytes.resize(have + kBlock);
+        n = dos::fread(bytes.data() + have, 1, kBlock, f);
+        bytes.resize(have + n);
+    } while (n == kBlock);
     const bool failed = dos::ferror(f) != 0;
     dos::fclose(f);
     if (failed) return std::nullopt;

@@ -55,7 +55,8 @@ struct dos::FILE {
     bool write(const char* data, size_t n);
     long tell() const;
     int seek(long off, int whence);
-    int flush() const { return error_ ? dos::END : 0; }
+    // Writes out what the stream holds back; END when that or an earlier write failed.
+    int flush();
     bool eof() const { return eof_; }
     bool error() const { return error_; }
     // 0, or END when a write failed or the replacement could not be made; in
@@ -70,7 +71,8 @@ struct dos::FILE {
 
   private:
     int raw_peek();
-    bool write_host(const std::string& bytes);
+    bool write_host(const char* data, size_t n);
+    bool write_out();  // the held-back bytes to the file
     void discard_replacement();
 
     int fd_ = -1;
@@ -90,6 +92,17 @@ struct dos::FILE {
     char buf_[kBufSize];
     uint64_t buf_base_ = 0;
     size_t buf_len_ = 0;
+
+    // Writes are held back in one run of bytes and go out when it is full, at
+    // a read, seek, flush or close: no system call per line. The file's size
+    // is known from the open on, so growth is asked for without one too.
+    static constexpr size_t kOutSize = 16384;
+    char out_[kOutSize];
+    uint64_t out_base_ = 0;  // file offset of out_[0]
+    size_t out_len_ = 0;
+    uint64_t out_from_size_ = 0;  // the file's size before them
+    uint64_t size_ = 0;           // the file's size with the held-back bytes
+    bool size_known_ = false;
 
     struct Replacement {
         std::filesystem::path target, temp;
