@@ -115,8 +115,8 @@ bool Drives::inside(int d, const fs::path& p) const {
     return ri == r.end();
 }
 
-Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name,
-                                 fs::path* out, bool* directory) const {
+Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name, fs::path* out,
+                                 bool* directory) const {
     const DirIndex::Entry* e = index_.find(dir, name);
     if (!e) return Found::no;
     fs::path hit = dir / e->host_name(name);

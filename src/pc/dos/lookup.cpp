@@ -74,7 +74,8 @@ bool same_file(Machine& m, const std::string& a, const std::string& b) {
     auto pa = existing(m, a);
     if (!pa) return false;
     auto pb = existing(m, b);
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return pb && stat(pa->c_str(), &sa) == 0 && stat(pb->c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -82,7 +83,8 @@ bool same_file(Machine& m, const std::string& a, const std::string& b) {
 void copy_file_time(Machine& m, const std::string& from, const std::string& to) {
     auto pf = existing(m, from);
     auto pt = existing(m, to);
-    struct stat sf {}, st {};
+    struct stat sf {
+    }, st{};
     if (!pf || !pt || stat(pf->c_str(), &sf) != 0 || stat(pt->c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode)) {
         return;
