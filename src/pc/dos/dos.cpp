@@ -150,14 +150,19 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     bool created = false;
     if (!r.exists) {
-        // The new name is there (empty) from the start, as DOS creates it.
-        int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        // The new name is there (empty) from the start, as DOS creates it. It
+        // has no old contents to keep, so the stream writes it in place (no
+        // work file whose swap would free an inode per file) and takes it
+        // away again when the stream fails.
+        int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
         }
-        ::close(fd);
-        created = true;
+        drives_.changed(r.host);
+        auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
+        f->set_replacement(r.host, fs::path(), true, 0);
+        return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.

@@ -333,10 +333,12 @@ void dos::FILE::discard_replacement() {
     std::error_code ec;
     if (space_) {
         struct stat st {};
-        uint64_t temp_size = stat(replacement_->temp.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+        const fs::path& written =
+            replacement_->temp.empty() ? replacement_->target : replacement_->temp;
+        uint64_t temp_size = stat(written.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
         space_->adjust(int64_t(replacement_->old_size) - int64_t(temp_size));
     }
-    fs::remove(replacement_->temp, ec);
+    if (!replacement_->temp.empty()) fs::remove(replacement_->temp, ec);
     // A file that did not exist before the stream goes again.
     if (replacement_->created) fs::remove(replacement_->target, ec);
 }
@@ -353,7 +355,8 @@ int dos::FILE::close() {
     if (::close(fd_) != 0) rc = END;
     fd_ = -1;
     if (replacement_) {
-        if (rc == 0 && ::rename(replacement_->temp.c_str(), replacement_->target.c_str()) != 0) {
+        if (rc == 0 && !replacement_->temp.empty() &&
+            ::rename(replacement_->temp.c_str(), replacement_->target.c_str()) != 0) {
             rc = END;
         }
         if (rc != 0) discard_replacement();

@@ -43,7 +43,8 @@ struct dos::FILE {
 
     // For "w": the descriptor belongs to `temp`, which takes the place of
     // `target` at close. `created` says the (empty) target was made at open,
-    // `old_size` is what the old contents occupied on the drive.
+    // `old_size` is what the old contents occupied on the drive. An empty
+    // `temp`: the descriptor is the new target's own, removed if the stream fails.
     void set_replacement(std::filesystem::path target, std::filesystem::path temp, bool created,
                          uint64_t old_size);
 
