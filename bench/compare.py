@@ -71,6 +71,7 @@ class Pc:
         self.root = root
         self.disk1, self.disk2 = root / "disk1", root / "disk2"
         self.c, self.seed = root / "c", root / "c-seed"
+        self.runs = 0
         for d in (self.disk1, self.disk2, self.seed / "TEMP"):
             d.mkdir(parents=True)
         subprocess.run([self.vxpc, "images", str(self.disk1)], check=True)
@@ -83,7 +84,11 @@ class Pc:
         (self.seed / "AUTOEXEC.BAT").write_bytes(dos("@ECHO OFF\nPATH C:\\DOS\n"))
 
     def reset_c(self, snapshot=None):
-        shutil.rmtree(self.c, ignore_errors=True)
+        # A fresh folder per run, the old ones left until the case ends: files
+        # deleted just before a run would make the host's own file creation
+        # slower for vxpc than for the tool it is compared with.
+        self.runs += 1
+        self.c = self.root / f"c{self.runs}"
         subprocess.run(["cp", "-a", str(snapshot or self.seed), str(self.c)], check=True)
 
     def vx(self, command, keys, cd):
@@ -113,11 +118,11 @@ def make_files(folder, n, size):
     return names
 
 
-def host_time(argv, prepare, runs):
+def host_time(make_argv, prepare, runs):
     ts = []
-    for _ in range(runs):
-        prepare()
-        t, _, rc, err = run_child(argv)
+    for k in range(runs):
+        prepare(k)
+        t, _, rc, err = run_child(make_argv(k))
         if rc != 0:
             raise SystemExit(f"{argv[0]} failed: {err}")
         ts.append(t)
@@ -141,9 +146,8 @@ def files_case(build, tmp, n, size, runs, report):
     if got != n:
         raise SystemExit(f"the installation of {n} files left {got} of them")
     install = median(ts)
-    dest = root / "cp-target"
-    cp = host_time(["cp", "-R", str(root / "files"), str(dest)],
-                   lambda: shutil.rmtree(dest, ignore_errors=True), runs)
+    cp = host_time(lambda k: ["cp", "-R", str(root / "files"), str(root / f"cp-target{k}")],
+                   lambda k: None, runs)
     report.append(("install", n, size, install, cp, peak))
 
     # The uninstaller on the folder just installed, against rm -rf of a copy of it.
@@ -158,11 +162,9 @@ def files_case(build, tmp, n, size, runs, report):
             upeak = max(upeak, rss)
         if (pc.c / "VX" / names[0]).exists():
             raise SystemExit("the uninstaller left the files")
-        victim = root / "rm-victim"
-        rm = host_time(["rm", "-rf", str(victim)],
-                       lambda: (shutil.rmtree(victim, ignore_errors=True),
-                                subprocess.run(["cp", "-a", str(snap / "VX"), str(victim)],
-                                               check=True)), runs)
+        rm = host_time(lambda k: ["rm", "-rf", str(root / f"rm-victim{k}")],
+                       lambda k: subprocess.run(["cp", "-a", str(snap / "VX"),
+                                                 str(root / f"rm-victim{k}")], check=True), runs)
         report.append(("uninstall", n, size, median(uts), rm, upeak))
     shutil.rmtree(root, ignore_errors=True)
 
@@ -186,8 +188,8 @@ def config_case(build, tmp, lines, runs, report):
     plain = root / "plain.sys"
     plain.write_bytes(dos(text))
     out = root / "sed.out"
-    sed = host_time(["sh", "-c", f"sed '/HIMEM.SYS/a DEVICE=C:\\\\VX\\\\VXPOINT.EXE /SA\\r' "
-                     f"'{plain}' > '{out}'"], lambda: None, runs)
+    sed = host_time(lambda k: ["sh", "-c", f"sed '/HIMEM.SYS/a DEVICE=C:\\\\VX\\\\VXPOINT.EXE "
+                                          f"/SA\\r' '{plain}' > '{out}'"], lambda k: None, runs)
     report.append(("config edit", lines, 0, median(ts), sed, peak))
 
     snap = root / "c-installed"
@@ -200,8 +202,8 @@ def config_case(build, tmp, lines, runs, report):
         upeak = max(upeak, rss)
     if b"VXPOINT.EXE /SA" in (pc.c / "CONFIG.SYS").read_bytes():
         raise SystemExit("the uninstaller left the CONFIG.SYS line")
-    grep = host_time(["sh", "-c", f"grep -v VXPOINT '{snap / 'CONFIG.SYS'}' > '{out}'"],
-                     lambda: None, runs)
+    grep = host_time(lambda k: ["sh", "-c", f"grep -v VXPOINT '{snap / 'CONFIG.SYS'}' > '{out}'"],
+                     lambda k: None, runs)
     report.append(("config removal", lines, 0, median(uts), grep, upeak))
     shutil.rmtree(root, ignore_errors=True)
 

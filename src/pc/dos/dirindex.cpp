@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -97,34 +99,122 @@ bool DirIndex::read(const std::string& dir, Folder* f) {
     return true;
 }
 
+DirIndex::~DirIndex() {
+    if (notices_ >= 0) ::close(notices_);
+}
+
+void DirIndex::drop(std::unordered_map<std::string, Folder>::iterator it) {
+    if (it->second.watch >= 0) {
+        inotify_rm_watch(notices_, it->second.watch);
+        watched_.erase(it->second.watch);
+    }
+    folders_.erase(it);
+}
+
+void DirIndex::drop_all() {
+    while (!folders_.empty()) drop(folders_.begin());
+}
+
+void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name) {
+    std::string dos;
+    if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    if (f->ambiguous) {
+        f->stale = true;  // which spelling shows now is the host's to say
+        return;
+    }
+    struct stat st {};
+    if (lstat((dir + "/" + host_name).c_str(), &st) != 0) {
+        auto it = f->names.find(dos);
+        if (it != f->names.end() && it->second.host_name(it->first) == host_name) {
+            f->names.erase(it);
+        }
+        return;
+    }
+    add(f, host_name, kind_of_mode(st.st_mode));
+}
+
+void DirIndex::take_notices() {
+    if (notices_ < 0 || watched_.empty()) return;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(notices_, buf, sizeof buf);
+        if (n <= 0) return;  // nothing more (EAGAIN)
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            p += sizeof(inotify_event) + e->len;
+            if (e->mask & IN_Q_OVERFLOW) {
+                drop_all();  // notices were lost: every folder is read again
+                continue;
+            }
+            auto w = watched_.find(e->wd);
+            if (w == watched_.end()) continue;
+            const std::string dir = w->second;
+            if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                forget(dir);
+                continue;
+            }
+            if (e->len == 0 || e->name[0] == '.') continue;  // our own work files
+            const std::string name = e->name;
+            forget(dir + "/" + name);  // a folder below that went or came
+            auto f = folders_.find(dir);
+            if (f != folders_.end()) entry_now(&f->second, dir, name);
+        }
+    }
+}
+
 DirIndex::Folder* DirIndex::current(const fs::path& dir) {
     const std::string& key = dir.native();
     auto it = folders_.find(key);
     if (it != folders_.end()) {
+        Folder& f = it->second;
+        if (f.watch >= 0) {
+            if (f.stale && !read(key, &f)) {
+                drop(it);
+                return nullptr;
+            }
+            f.stale = false;
+            f.used = ++clock_;
+            return &f;
+        }
         Stamp now;
         if (!stamp_of(key, &now)) {
-            folders_.erase(it);
+            drop(it);
             return nullptr;
         }
-        if (!(now == it->second.stamp) && !read(key, &it->second)) {
-            folders_.erase(it);
+        if (!(now == f.stamp) && !read(key, &f)) {
+            drop(it);
             return nullptr;
         }
-        it->second.used = ++clock_;
-        return &it->second;
+        f.used = ++clock_;
+        return &f;
     }
     if (folders_.size() >= kMaxFolders) {
         auto oldest = std::min_element(folders_.begin(), folders_.end(), [](auto& a, auto& b) {
             return a.second.used < b.second.used;
         });
-        folders_.erase(oldest);
+        drop(oldest);
     }
+    if (notices_ == -2) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     Folder f;
-    if (!read(key, &f)) return nullptr;
+    // Watched before it is read, so that nothing done meanwhile goes unseen.
+    if (notices_ >= 0) {
+        int wd = inotify_add_watch(notices_, key.c_str(),
+                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        // One folder, one watch: a second path to the same folder is checked
+        // by its stamp instead.
+        if (wd >= 0 && watched_.emplace(wd, key).second) f.watch = wd;
+    }
+    if (!read(key, &f)) {
+        if (f.watch >= 0) {
+            inotify_rm_watch(notices_, f.watch);
+            watched_.erase(f.watch);
+        }
+        return nullptr;
+    }
     f.used = ++clock_;
     return &folders_.emplace(key, std::move(f)).first->second;
 }
-
 const DirIndex::Names* DirIndex::names(const fs::path& dir) {
     Folder* f = current(dir);
     return f ? &f->names : nullptr;
@@ -135,6 +225,7 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     if (!f) return nullptr;
     auto it = f->names.find(dos_name);
     if (it != f->names.end()) return &it->second;
+    if (f->watch >= 0) return nullptr;  // the notices are exact
     // A miss is checked once on the host under the DOS spelling and in lower
     // case, so that a file made there by another process within the same
     // clock tick as the folder's last stamp is not taken for absent.
@@ -145,7 +236,7 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
         return nullptr;
     }
     if (!read(dir.native(), f)) {
-        folders_.erase(dir.native());
+        drop(folders_.find(dir.native()));
         return nullptr;
     }
     it = f->names.find(dos_name);
@@ -156,10 +247,15 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool p
     auto it = folders_.find(dir.native());
     if (it == folders_.end()) return;
     Folder& f = it->second;
+    if (f.watch >= 0) {
+        // Its notice comes too; taken now, the index is right at once.
+        entry_now(&f, dir.native(), host_name);
+        return;
+    }
     std::string dos;
     if (f.ambiguous || !stamp_of(dir.native(), &f.stamp)) {
         // Which spelling shows now is the host's to say: read it again.
-        folders_.erase(it);
+        drop(it);
         return;
     }
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
@@ -174,7 +270,8 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool p
 
 void DirIndex::touched(const fs::path& dir) {
     auto it = folders_.find(dir.native());
-    if (it != folders_.end() && !stamp_of(dir.native(), &it->second.stamp)) folders_.erase(it);
+    if (it != folders_.end() && it->second.watch < 0 && !stamp_of(dir.native(), &it->second.stamp))
+        drop(it);
 }
 
 void DirIndex::forget(const fs::path& dir) {
@@ -183,7 +280,12 @@ void DirIndex::forget(const fs::path& dir) {
         const std::string& k = it->first;
         bool below =
             k.size() > key.size() && k.compare(0, key.size(), key) == 0 && k[key.size()] == '/';
-        it = (k == key || below) ? folders_.erase(it) : std::next(it);
+        if (k == key || below) {
+            auto gone = it++;
+            drop(gone);
+        } else {
+            ++it;
+        }
     }
 }
 

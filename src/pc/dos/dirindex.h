@@ -1,10 +1,13 @@
 // The DOS names of host folders, read once per folder and kept: DOS name ->
 // host name and kind. The layer's own creates, deletes and renames update a
-// folder's index in place; a change from outside shows in the folder's stamp
-// (modification and change time at full resolution, inode, size, link count)
-// and makes the next use read the folder again. Sizes, dates and attributes
-// are not kept: another process may rewrite a file without touching its
-// folder, so they come from the file itself when asked for.
+// folder's index in place. Changes from outside are seen in one of two ways:
+// the host's change notices (inotify) name every entry made, removed or
+// renamed in a watched folder, and the next lookup takes them in, one entry
+// each; a folder that cannot be watched is checked by its stamp (modification
+// and change time at full resolution, inode, size, link count) at each use
+// and read again when it moved. Sizes, dates and attributes are not kept:
+// another process may rewrite a file without touching its folder, so they
+// come from the file itself when asked for.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,6 +22,11 @@ namespace pc {
 
 class DirIndex {
   public:
+    DirIndex() = default;
+    ~DirIndex();
+    DirIndex(const DirIndex&) = delete;
+    DirIndex& operator=(const DirIndex&) = delete;
+
     enum class Kind : uint8_t { file, directory, link, other };
     struct Entry {
         std::string host;  // the host spelling; empty when it is the DOS name itself
@@ -42,6 +50,9 @@ class DirIndex {
     // The folder's stamp moved for a reason that leaves its DOS names alone
     // (a work file made or dropped).
     void touched(const std::filesystem::path& dir);
+    // Takes in the change notices that arrived since the last call: once at
+    // the start of every lookup of a path.
+    void take_notices();
     // Forgets a folder (and everything below it when it was renamed or removed).
     void forget(const std::filesystem::path& dir);
 
@@ -58,16 +69,23 @@ class DirIndex {
         Stamp stamp;
         Names names;
         bool ambiguous = false;  // some DOS name has several host spellings
+        bool stale = false;      // to be read again before its next use
+        int watch = -1;          // the change notices' descriptor, -1 for none
         uint64_t used = 0;
     };
     static constexpr size_t kMaxFolders = 64;
 
     Folder* current(const std::filesystem::path& dir);
+    void entry_now(Folder* f, const std::string& dir, const std::string& host_name);
+    void drop(std::unordered_map<std::string, Folder>::iterator it);
+    void drop_all();
     static bool read(const std::string& dir, Folder* f);
     static bool stamp_of(const std::string& dir, Stamp* s);
     static void add(Folder* f, const std::string& host_name, Kind kind);
 
     std::unordered_map<std::string, Folder> folders_;
+    std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
+    int notices_ = -2;                              // inotify descriptor; -2 before the first use
     uint64_t clock_ = 0;
 };
 

@@ -20,13 +20,6 @@ bool read_only(const fs::path& p) {
     return stat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
-// Pipes, sockets and device nodes in a drive folder would hang or mislead a
-// DOS program: only plain files and directories are files to DOS.
-bool plain_file(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 uint64_t size_of(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
@@ -120,7 +113,11 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
         case dospath::Device::none:
             break;
     }
-    if (r->exists && (!plain_file(r->host) || (m->write && read_only(r->host)))) {
+    // Pipes, sockets and device nodes in a drive folder would hang or mislead a
+    // DOS program: only plain files and directories are files to DOS.
+    struct stat st {};
+    const bool plain = r->exists && stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (r->exists && (!plain || (m->write && (st.st_mode & S_IWUSR) == 0))) {
         fail(DosError::access_denied);
         return nullptr;
     }

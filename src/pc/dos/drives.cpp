@@ -145,6 +145,7 @@ void Drives::changed(const fs::path& host) const {
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
+    index_.take_notices();
     fs::path dir = root(d);
     for (const auto& p : parts) {
         fs::path next;
@@ -159,6 +160,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
                                         DosError* err) const {
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
+    index_.take_notices();
     fs::path dir = root(r.drive);
     for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
         fs::path next;
