@@ -243,7 +243,7 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     return it != f->names.end() ? &it->second : nullptr;
 }
 
-void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool present) {
+void DirIndex::changed(const fs::path& dir, const std::string& host_name) {
     auto it = folders_.find(dir.native());
     if (it == folders_.end()) return;
     Folder& f = it->second;
@@ -259,13 +259,12 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool p
         return;
     }
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
-    if (!present) {
+    struct stat st {};
+    if (lstat((dir / host_name).c_str(), &st) != 0) {
         f.names.erase(dos);
         return;
     }
-    struct stat st {};
-    Kind k = lstat((dir / host_name).c_str(), &st) == 0 ? kind_of_mode(st.st_mode) : Kind::other;
-    add(&f, host_name, k);
+    add(&f, host_name, kind_of_mode(st.st_mode));
 }
 
 void DirIndex::touched(const fs::path& dir) {

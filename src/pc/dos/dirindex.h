@@ -45,8 +45,8 @@ class DirIndex {
     const Entry* find(const std::filesystem::path& dir, const std::string& dos_name);
 
     // The layer's own change of `host_name` in `dir` has been made: the entry
-    // is there now (`present`) or gone.
-    void changed(const std::filesystem::path& dir, const std::string& host_name, bool present);
+    // is there now or gone.
+    void changed(const std::filesystem::path& dir, const std::string& host_name);
     // The folder's stamp moved for a reason that leaves its DOS names alone
     // (a work file made or dropped).
     void touched(const std::filesystem::path& dir);

@@ -201,8 +201,10 @@ int Dos::close(dos::FILE* f) {
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
     const fs::path* replaced = (*it)->replacement_target();
     const fs::path target = replaced ? *replaced : fs::path();
+    const bool in_place = (*it)->replaces_in_place();
     int rc = (*it)->close();
-    if (!target.empty()) drives_.changed(target);
+    // A new file written in place is already known; a swap or a removal is news.
+    if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
     if (rc != 0) return fail(DosError::disk_full);
     return 0;

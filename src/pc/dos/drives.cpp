@@ -140,8 +140,7 @@ Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& 
 }
 
 void Drives::changed(const fs::path& host) const {
-    struct stat st {};
-    index_.changed(host.parent_path(), host.filename().native(), lstat(host.c_str(), &st) == 0);
+    index_.changed(host.parent_path(), host.filename().native());
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {

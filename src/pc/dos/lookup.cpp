@@ -47,9 +47,8 @@ bool is_file(Machine& m, const std::string& dos_path) {
 }
 
 bool is_directory(Machine& m, const std::string& dos_path) {
-    auto p = existing(m, dos_path);
-    std::error_code ec;
-    return p && fs::is_directory(*p, ec);
+    // The kind comes with the lookup; devices are no directories.
+    return !dos_path.empty() && m.dos().is_directory(dos_path);
 }
 
 std::optional<std::vector<uint8_t>> read_file(Machine& m, const std::string& dos_path) {

@@ -67,6 +67,8 @@ struct dos::FILE {
     const std::filesystem::path* replacement_target() const {
         return replacement_ ? &replacement_->target : nullptr;
     }
+    // Whether that file is written in place (a new name: no work file).
+    bool replaces_in_place() const { return replacement_ && replacement_->temp.empty(); }
 
     pc::Program* owner = nullptr;
 
