@@ -308,6 +308,93 @@ int dos::FILE::flush() {
     return error_ ? END : 0;
 }
 
+dos::FILE::Copied dos::FILE::copy_from(FILE& from) {
+    if (!mode_.write) {
+        error_ = true;
+        return Copied::no_space;
+    }
+    const bool host = !device_ && !from.device_ && fd_ >= 0 && from.fd_ >= 0 && !mode_.text &&
+                      !from.mode_.text && from.mode_.read && from.pushback_.empty() && !from.eof_;
+    if (!host) {
+        // A device on either side: through the program's own reads and writes.
+        static char block[1 << 16];
+        size_t n;
+        while ((n = from.read(block, 1, sizeof block)) > 0) {
+            if (!write(block, n)) return Copied::no_space;
+        }
+        return from.error() ? Copied::read_failed : Copied::ok;
+    }
+    if ((out_len_ > 0 && !write_out()) || (from.out_len_ > 0 && !from.write_out())) {
+        error_ = write_failed_ = true;
+        return Copied::no_space;
+    }
+    pushback_.clear();
+    buf_len_ = 0;
+    if (!size_known_) {
+        size_ = file_size(fd_);
+        size_known_ = true;
+    }
+    const uint64_t from_size = file_size(from.fd_);
+    const uint64_t want = from_size > from.pos_ ? from_size - from.pos_ : 0;
+    const uint64_t off = mode_.append ? size_ : pos_;
+    const uint64_t end = off + want;
+    const uint64_t grow = end > size_ ? end - size_ : 0;
+    if (space_ && !space_->reserve(grow)) {
+        error_ = write_failed_ = true;
+        return Copied::no_space;
+    }
+    const uint64_t before = size_;
+    loff_t in = loff_t(from.pos_), out = loff_t(off);
+    uint64_t done = 0;
+    bool kernel = true, read_failed = false, write_failed = false;
+    while (done < want) {
+        ssize_t n = -1;
+        if (kernel) {
+            n = copy_file_range(from.fd_, &in, fd_, &out, size_t(want - done), 0);
+            if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                kernel = false;  // not between these two: by hand
+                continue;
+            }
+        } else {
+            static char block[1 << 16];
+            n = pread(from.fd_, block, size_t(std::min<uint64_t>(sizeof block, want - done)), in);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                read_failed = n < 0;
+                break;
+            }
+            for (ssize_t put = 0; put < n;) {
+                ssize_t w = pwrite(fd_, block + put, size_t(n - put), out + put);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    write_failed = true;
+                    break;
+                }
+                put += w;
+            }
+            if (write_failed) break;
+            in += n;
+            out += n;
+        }
+        if (n == 0) break;  // the source ended early (cut by someone else)
+        if (n > 0) done += uint64_t(n);
+    }
+    from.pos_ = uint64_t(in);
+    from.buf_len_ = 0;
+    from.eof_ = true;
+    if (read_failed || write_failed) {
+        if (grow > 0 && ftruncate(fd_, off_t(before)) != 0) error_ = true;
+        if (space_) space_->adjust(-int64_t(grow));
+        error_ = write_failed_ = true;
+        if (read_failed) from.error_ = true;
+        return read_failed ? Copied::read_failed : Copied::no_space;
+    }
+    if (done < want && space_) space_->adjust(-int64_t(want - done));
+    pos_ = off + done;
+    size_ = std::max(size_, pos_);
+    return Copied::ok;
+}
+
 long dos::FILE::tell() const {
     if (device_) return long(written_);
     uint64_t back = pushback_.size();

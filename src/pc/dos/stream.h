@@ -63,6 +63,15 @@ struct dos::FILE {
     // 0, or END when a write failed or the replacement could not be made; in
     // that case a replaced file keeps its old contents.
     int close();
+
+    // The rest of `from` appended to this stream at its position, both in
+    // binary: between two host files by the host itself, without passing
+    // through the program (COPY). The growth is asked for first, as for a
+    // write. After a failure this stream fails, so a replaced file keeps its
+    // old contents and a new one goes at close.
+    enum class Copied { ok, read_failed, no_space };
+    Copied copy_from(FILE& from);
+
     // The file a "w" stream replaces at close; null for the others.
     const std::filesystem::path* replacement_target() const {
         return replacement_ ? &replacement_->target : nullptr;
