@@ -158,22 +158,29 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
             break;
         }
         const char* from = buf_ + (pos_ - buf_base_);
-        size_t run = std::min(size_t(buf_base_ + buf_len_ - pos_), want - got);
+        const size_t avail = size_t(buf_base_ + buf_len_ - pos_);
         if (mode_.text) {
-            // Up to the first CR or Ctrl-Z, which getc sorts out.
-            for (size_t i = 0; i < run; ++i) {
-                if (from[i] == '\r' || from[i] == char(kCtrlZ)) {
-                    run = i;
-                    break;
+            // CR LF becomes LF within the buffer; a Ctrl-Z, or a CR at its
+            // end, is left to getc.
+            size_t i = 0;
+            while (i < avail && got < want) {
+                const char c = from[i];
+                if (c == char(kCtrlZ)) break;
+                if (c == '\r') {
+                    if (i + 1 >= avail) break;
+                    if (from[i + 1] == '\n') ++i;
                 }
+                out[got++] = from[i++];
             }
-            if (run == 0) {
+            pos_ += i;
+            if (i == 0) {
                 int c = getc();
                 if (c == END) break;
                 out[got++] = char(c);
-                continue;
             }
+            continue;
         }
+        const size_t run = std::min(avail, want - got);
         std::memcpy(out + got, from, run);
         pos_ += run;
         got += run;
@@ -197,7 +204,11 @@ bool dos::FILE::write(const char* data, size_t n) {
     if (mode_.text && std::memchr(data, '\n', n) != nullptr) {
         // CR LF for each line end, through a small buffer unless the text is big.
         size_t lf = 0;
-        for (size_t i = 0; i < n; ++i) lf += data[i] == '\n';
+        for (const char* p = data;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + n - p)))) != nullptr;
+             ++p) {
+            ++lf;
+        }
         char small[1024];
         std::string big;
         char* to = small;
@@ -206,9 +217,17 @@ bool dos::FILE::write(const char* data, size_t n) {
             to = big.data();
         }
         size_t k = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (data[i] == '\n') to[k++] = '\r';
-            to[k++] = data[i];
+        for (const char* p = data; p < data + n;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(data + n - p)));
+            const size_t run = size_t((nl ? nl : data + n) - p);
+            std::memcpy(to + k, p, run);
+            k += run;
+            p += run;
+            if (nl) {
+                to[k++] = '\r';
+                to[k++] = '\n';
+                ++p;
+            }
         }
         ok = device_ ? (!sink_ || sink_(to, k)) : write_host(to, k);
         if (ok && device_) written_ += k;
