@@ -115,7 +115,8 @@ void DirIndex::drop_all() {
     while (!folders_.empty()) drop(folders_.begin());
 }
 
-void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name) {
+void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name,
+                         bool gone) {
     std::string dos;
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     if (f->ambiguous) {
@@ -123,7 +124,7 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
         return;
     }
     struct stat st {};
-    if (lstat((dir + "/" + host_name).c_str(), &st) != 0) {
+    if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
         auto it = f->names.find(dos);
         if (it != f->names.end() && it->second.host_name(it->first) == host_name) {
             f->names.erase(it);
@@ -157,7 +158,22 @@ void DirIndex::take_notices() {
             const std::string name = e->name;
             forget(dir + "/" + name);  // a folder below that went or came
             auto f = folders_.find(dir);
-            if (f != folders_.end()) entry_now(&f->second, dir, name);
+            if (f == folders_.end()) continue;
+            // Notices come in order: a name that went is gone until a later
+            // notice says it came back, and a name made while the index
+            // already holds it in this spelling was made by the layer itself
+            // and taken in then. A name renamed into place is looked at.
+            const bool gone = (e->mask & (IN_DELETE | IN_MOVED_FROM)) != 0;
+            if (e->mask & IN_CREATE) {
+                std::string dos;
+                if (dospath::dos_name_of(name.c_str(), &dos)) {
+                    auto have = f->second.names.find(dos);
+                    if (have != f->second.names.end() &&
+                        have->second.host_name(have->first) == name)
+                        continue;
+                }
+            }
+            entry_now(&f->second, dir, name, gone);
         }
     }
 }
@@ -243,13 +259,13 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     return it != f->names.end() ? &it->second : nullptr;
 }
 
-void DirIndex::changed(const fs::path& dir, const std::string& host_name) {
+void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone) {
     auto it = folders_.find(dir.native());
     if (it == folders_.end()) return;
     Folder& f = it->second;
     if (f.watch >= 0) {
         // Its notice comes too; taken now, the index is right at once.
-        entry_now(&f, dir.native(), host_name);
+        entry_now(&f, dir.native(), host_name, gone);
         return;
     }
     std::string dos;
@@ -260,7 +276,7 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name) {
     }
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     struct stat st {};
-    if (lstat((dir / host_name).c_str(), &st) != 0) {
+    if (gone || lstat((dir / host_name).c_str(), &st) != 0) {
         f.names.erase(dos);
         return;
     }

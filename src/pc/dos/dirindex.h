@@ -45,8 +45,8 @@ class DirIndex {
     const Entry* find(const std::filesystem::path& dir, const std::string& dos_name);
 
     // The layer's own change of `host_name` in `dir` has been made: the entry
-    // is there now or gone.
-    void changed(const std::filesystem::path& dir, const std::string& host_name);
+    // is there now, or gone (known to be when `gone`).
+    void changed(const std::filesystem::path& dir, const std::string& host_name, bool gone);
     // The folder's stamp moved for a reason that leaves its DOS names alone
     // (a work file made or dropped).
     void touched(const std::filesystem::path& dir);
@@ -76,7 +76,8 @@ class DirIndex {
     static constexpr size_t kMaxFolders = 64;
 
     Folder* current(const std::filesystem::path& dir);
-    void entry_now(Folder* f, const std::string& dir, const std::string& host_name);
+    // Takes in what the host has now under `host_name`; `gone` when known.
+    void entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone);
     void drop(std::unordered_map<std::string, Folder>::iterator it);
     void drop_all();
     static bool read(const std::string& dir, Folder* f);

@@ -15,11 +15,6 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 constexpr mode_t kNewFileMode = 0644;
 
-bool read_only(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
 uint64_t size_of(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
@@ -225,13 +220,14 @@ int Dos::close_all(Program* owner, const dos::FILE* keep) {
 int Dos::remove(const std::string& path) {
     auto r = resolve(path, true);
     if (!r) return -1;
-    if (r->device != dospath::Device::none || r->directory || read_only(r->host)) {
+    struct stat st {};
+    if (r->device != dospath::Device::none || r->directory || stat(r->host.c_str(), &st) != 0 ||
+        (st.st_mode & S_IWUSR) == 0) {
         return fail(DosError::access_denied);
     }
-    uint64_t size = size_of(r->host);
-    std::error_code ec;
-    if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);
-    drives_.changed(r->host);
+    const uint64_t size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    if (::unlink(r->host.c_str()) != 0) return fail(DosError::access_denied);
+    drives_.changed(r->host, true);
     drives_.space(r->drive)->adjust(-int64_t(size));
     return 0;
 }

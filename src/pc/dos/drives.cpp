@@ -139,8 +139,8 @@ Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& 
     return Found::yes;
 }
 
-void Drives::changed(const fs::path& host) const {
-    index_.changed(host.parent_path(), host.filename().native());
+void Drives::changed(const fs::path& host, bool gone) const {
+    index_.changed(host.parent_path(), host.filename().native(), gone);
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {

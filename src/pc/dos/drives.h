@@ -78,8 +78,8 @@ class Drives {
 
     // The folder indexes behind every lookup.
     DirIndex& index() const { return index_; }
-    // The layer itself made, removed or replaced the host entry `host`.
-    void changed(const std::filesystem::path& host) const;
+    // The layer itself made, removed (`gone`) or replaced the host entry `host`.
+    void changed(const std::filesystem::path& host, bool gone = false) const;
     // The layer removed or renamed the host folder `host`.
     void forget(const std::filesystem::path& host) const { index_.forget(host); }
 
