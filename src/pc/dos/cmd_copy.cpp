@@ -21,7 +21,7 @@ bool known_switch(const std::string& s) {
 enum class Written { ok, read_error, not_created, no_space };
 
 // One source into its target (appended when combining), by the host itself.
-Written copy_one(const std::string& from, const std::string& to, bool append) {
+Written copy_one(const std::string& from, const std::string& to, bool append, bool keep_time) {
     dos::FILE* in = dos::fopen(from.c_str(), "rb");
     if (in == nullptr) return Written::read_error;
     dos::FILE* out = dos::fopen(to.c_str(), append ? "ab" : "wb");
@@ -29,7 +29,7 @@ Written copy_one(const std::string& from, const std::string& to, bool append) {
         dos::fclose(in);
         return Written::not_created;
     }
-    const dos::FILE::Copied c = out->copy_from(*in);
+    const dos::FILE::Copied c = out->copy_from(*in, keep_time);
     dos::fclose(in);
     const bool closed = dos::fclose(out) == 0;
     if (c == dos::FILE::Copied::read_failed) return Written::read_error;
@@ -134,7 +134,8 @@ int cmd_copy(Interpreter& in, const Args& a) {
             continue;
         }
         if (several) dos::printf("%s\n", upper(from).c_str());
-        const Written w = copy_one(from, to, combine && !first);
+        // A copy keeps the file's date; a combined file is new.
+        const Written w = copy_one(from, to, combine && !first, !combine);
         if (w == Written::read_error) {
             dos::printf("Read error - %s\n", upper(from).c_str());
             status = 1;
@@ -150,7 +151,6 @@ int cmd_copy(Interpreter& in, const Args& a) {
             status = 1;
             break;
         }
-        if (!combine) copy_file_time(m, from, to);
         if (!combine || first) ++done;
         first = false;
     }

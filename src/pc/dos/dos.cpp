@@ -110,8 +110,10 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     }
     // Pipes, sockets and device nodes in a drive folder would hang or mislead a
     // DOS program: only plain files and directories are files to DOS.
+    // A read of a file the index knows as plain needs no look at the host.
     struct stat st {};
-    const bool plain = r->exists && stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool plain = r->exists && ((r->plain && !m->write) ||
+                                     (stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode)));
     if (r->exists && (!plain || (m->write && (st.st_mode & S_IWUSR) == 0))) {
         fail(DosError::access_denied);
         return nullptr;

@@ -116,13 +116,14 @@ bool Drives::inside(int d, const fs::path& p) const {
 }
 
 Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name, fs::path* out,
-                                 bool* directory) const {
+                                 bool* directory, bool* plain) const {
     const DirIndex::Entry* e = index_.find(dir, name);
     if (!e) return Found::no;
     fs::path hit = dir / e->host_name(name);
     if (e->kind != DirIndex::Kind::link) {
         // `dir` is the drive's real folder: a plain entry in it is inside.
         *directory = e->kind == DirIndex::Kind::directory;
+        if (plain) *plain = e->kind == DirIndex::Kind::file;
         *out = std::move(hit);
         return Found::yes;
     }
@@ -187,7 +188,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     }
     fs::path hit;
     bool is_dir = false;
-    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir)) {
+    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;

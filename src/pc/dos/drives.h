@@ -37,6 +37,7 @@ struct Resolved {
     std::filesystem::path host;      // the entry's real path when it exists
     bool exists = false;
     bool directory = false;
+    bool plain = false;  // a plain file (no link), as the folder's index knows it
     dospath::Device device = dospath::Device::none;
 };
 
@@ -94,7 +95,7 @@ class Drives {
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
     Found find_entry(int d, const std::filesystem::path& dir, const std::string& name,
-                     std::filesystem::path* out, bool* directory) const;
+                     std::filesystem::path* out, bool* directory, bool* plain = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
 
     Drive drives_[kCount];

@@ -327,7 +327,7 @@ int dos::FILE::flush() {
     return error_ ? END : 0;
 }
 
-dos::FILE::Copied dos::FILE::copy_from(FILE& from) {
+dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
     if (!mode_.write) {
         error_ = true;
         return Copied::no_space;
@@ -353,7 +353,8 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from) {
         size_ = file_size(fd_);
         size_known_ = true;
     }
-    const uint64_t from_size = file_size(from.fd_);
+    struct stat from_st {};
+    const uint64_t from_size = fstat(from.fd_, &from_st) == 0 ? uint64_t(from_st.st_size) : 0;
     const uint64_t want = from_size > from.pos_ ? from_size - from.pos_ : 0;
     const uint64_t off = mode_.append ? size_ : pos_;
     const uint64_t end = off + want;
@@ -411,6 +412,10 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from) {
     if (done < want && space_) space_->adjust(-int64_t(want - done));
     pos_ = off + done;
     size_ = std::max(size_, pos_);
+    if (keep_time) {
+        const timespec times[2] = {from_st.st_atim, from_st.st_mtim};
+        futimens(fd_, times);
+    }
     return Copied::ok;
 }
 

@@ -69,8 +69,10 @@ struct dos::FILE {
     // through the program (COPY). The growth is asked for first, as for a
     // write. After a failure this stream fails, so a replaced file keeps its
     // old contents and a new one goes at close.
+    // With `keep_time` the file takes the source's modification time, as
+    // COPY keeps the file date.
     enum class Copied { ok, read_failed, no_space };
-    Copied copy_from(FILE& from);
+    Copied copy_from(FILE& from, bool keep_time = false);
 
     // The file a "w" stream replaces at close; null for the others.
     const std::filesystem::path* replacement_target() const {
