@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "dos_fixture.h"
+#include "pc/dos/dirindex.h"
 
 namespace {
 
@@ -162,3 +163,41 @@ TEST_F(DosTest, DeletingOneSpellingShowsTheNext) {
     EXPECT_EQ(lines(f), std::vector<std::string>{"lower"});
     dos->close(f);
 }
+
+// Where the host gives no change notices, each folder is checked by its stamp.
+class StampedIndexTest : public DosTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StampedIndexTest, OutsideAndOwnChangesAreSeen) {
+    pc::DirIndex index(GetParam());
+    put(c / "A.TXT", "a");
+    const fs::path dir = fs::canonical(c);
+    ASSERT_NE(index.find(dir, "A.TXT"), nullptr);
+    EXPECT_EQ(index.find(dir, "B.TXT"), nullptr);
+    for (int i = 0; i < 100; ++i) {
+        const std::string n = std::to_string(i);
+        put(c / ("Mixed" + n + ".Txt"), "m");  // right after the last look, in the same tick
+        index.take_notices();
+        const auto* e = index.find(dir, "MIXED" + n + ".TXT");
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->host, "Mixed" + n + ".Txt");
+        fs::remove(c / ("Mixed" + n + ".Txt"));
+        index.take_notices();
+        ASSERT_EQ(index.find(dir, "MIXED" + n + ".TXT"), nullptr) << i;
+    }
+    put(c / "OWN.TXT", "o");
+    index.changed(dir, "OWN.TXT", false);
+    index.take_notices();
+    EXPECT_NE(index.find(dir, "OWN.TXT"), nullptr);
+    fs::remove(c / "OWN.TXT");
+    index.changed(dir, "OWN.TXT", true);
+    index.take_notices();
+    EXPECT_EQ(index.find(dir, "OWN.TXT"), nullptr);
+    fs::create_directory(c / "sub");
+    index.take_notices();
+    const auto* sub = index.find(dir, "SUB");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->kind, pc::DirIndex::Kind::directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, StampedIndexTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Notices" : "Stamps"; });

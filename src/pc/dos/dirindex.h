@@ -22,7 +22,9 @@ namespace pc {
 
 class DirIndex {
   public:
-    DirIndex() = default;
+    // `watch` false: every folder is checked by its stamp (as where the host
+    // has no change notices).
+    explicit DirIndex(bool watch = true) : notices_(watch ? -2 : -1) {}
     ~DirIndex();
     DirIndex(const DirIndex&) = delete;
     DirIndex& operator=(const DirIndex&) = delete;
@@ -86,7 +88,7 @@ class DirIndex {
 
     std::unordered_map<std::string, Folder> folders_;
     std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
-    int notices_ = -2;                              // inotify descriptor; -2 before the first use
+    int notices_;  // inotify descriptor; -2 before the first use, -1 for none
     uint64_t clock_ = 0;
 };
 
