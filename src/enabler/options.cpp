@@ -76,7 +76,7 @@ void option(Run& r, char letter, const char* value) {
             r.wfk = 1;
             break;
         default:
-            r.io.print("Unknown command line parameter - %c !\n", letter);
+            r.io.print("Unknown command line parameter - %c !\n", shown(letter));
             break;
     }
 }
@@ -109,12 +109,13 @@ void default_fname(Run& r, const char* argv0) {
 void read_options(Run& r, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
-        if ((w[0] != '/' && w[0] != '-') || w[1] == 0) {
+        if (w[0] != '/' && w[0] != '-') {
             r.io.print("ERROR: Error in command line! %s\n", w);
             continue;
         }
+        // A lone "/" or "-" has no letter: it is an unknown option like any other.
         char letter = upcase(w[1]);
-        const char* value = w + 2;
+        const char* value = w[1] ? w + 2 : w + 1;
         if (value[0] == ':' || value[0] == '=') ++value;
         option(r, letter, value);
     }

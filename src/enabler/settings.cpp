@@ -83,10 +83,12 @@ int find_label(const char* label) {
     return NOT_FOUND;
 }
 
-void io_window(Run& r, const char*& p, int line, uint8_t start_reg, const char* second_missing) {
+// The two windows' labels tell a missing number with their own texts.
+void io_window(Run& r, const char*& p, int line, uint8_t start_reg, const char* first_missing,
+               const char* second_missing) {
     uint16_t start = 0, stop = 0;
     if (!next_number(p, start)) {
-        r.io.print("INI_ERROR:%04d: Unexpected EOL line ignored!\n", line);
+        r.io.print(first_missing, line);
         return;
     }
     uint8_t old_low = reg_value(r.allregs, start_reg);
@@ -130,9 +132,11 @@ void parse_line(Run& r, char* text, int line) {
                 r.io.print("INI_ERROR:%04d: Unexpected EOL line ignored!\n", line);
         }
     } else if (found == IO_WINDOW1_L) {
-        io_window(r, p, line, reg::IO0_START, "INI_ERROR:%04d: Unexpected EOL\n");
+        io_window(r, p, line, reg::IO0_START, "INI_ERROR:%04d: Unexpected EOL line ignored!\n",
+                  "INI_ERROR:%04d: Unexpected EOL\n");
     } else if (found == IO_WINDOW2_L) {
-        io_window(r, p, line, reg::IO1_START, "INI_ERROR:%04d: Unexepected EOL\n");
+        io_window(r, p, line, reg::IO1_START, "INI_ERROR:%04d: Unexepected EOL\n",
+                  "INI_ERROR:%04d: Unexepected EOL\n");
     } else {
         int reg = found >= 100 ? found - 100 : LABEL_REG[found];
         if (next_number(p, value))

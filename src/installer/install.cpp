@@ -215,7 +215,10 @@ int32_t ini_freiplz(const char* startdir, int startdrive) {
     return int32_t(value);
 }
 
-void hd_pruefen(int32_t needed, int drive) {
+namespace {
+
+// The free bytes of a drive as DOS reports them; a failed call ends the program.
+int32_t freie_bytes(int drive) {
     hw::Regs r;
     r.ax = 0x3600;
     r.dx = uint16_t(drive + 1);
@@ -224,9 +227,10 @@ void hd_pruefen(int32_t needed, int drive) {
         dos::printf(" ERROR INT 21");
         dos::exit(0);
     }
-    int32_t free_bytes = int32_t(uint32_t(r.ax) * r.bx * r.cx);
-    if (needed < free_bytes) return;
+    return int32_t(uint32_t(r.ax) * r.bx * r.cx);
+}
 
+[[noreturn]] void platz_fehlt(int32_t needed, int32_t free_bytes) {
     platzresvieren(65, 10, 10, 12, CRED);
     rahmen1(65, 10, 10, 12, 12, 0);
     schatten1(65, 10, 10, 12, 7);
@@ -242,6 +246,27 @@ void hd_pruefen(int32_t needed, int drive) {
     write_at(11, 18, printvor("hdp05"));
     con::bios_key_wait();
     dos::exit(0);
+}
+
+// The uninstall log could not be made or written. On a drive without room for
+// it the user is told that the drive is full (and what the script needs), not
+// that a file cannot be opened; any other cause is the file error.
+[[noreturn]] void log_fehler(const char* pfad, const Place& start) {
+    const int drive = drive_of(pfad);
+    const int32_t free_bytes = freie_bytes(drive);
+    const int32_t log_bytes = int32_t(std::strlen("[DIRECTORY]\r\n\r\n") + std::strlen(pfad));
+    const int32_t needed = std::max(ini_freiplz(start.dir, start.drive), log_bytes);
+    if (free_bytes < needed) platz_fehlt(needed, free_bytes);
+    datei_fehler(nullptr, printvor("feh01"));
+    dos::exit(0);  // not reached: the file-error exit ends the program
+}
+
+}  // namespace
+
+void hd_pruefen(int32_t needed, int drive) {
+    const int32_t free_bytes = freie_bytes(drive);
+    if (needed < free_bytes) return;
+    platz_fehlt(needed, free_bytes);
 }
 
 int get_path(int sprache, int16_t* flags, char modus) {
@@ -281,10 +306,10 @@ int get_path(int sprache, int16_t* flags, char modus) {
 
     // The uninstall log starts afresh with the accepted directory.
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "w");
-    datei_fehler(log, printvor("feh01"));
+    if (!log) log_fehler(pfad, start);
     write_choice_file(sprache, flags, start);
     const bool written = dos::fprintf(log, "[DIRECTORY]\n%s\n", pfad) >= 0;
     // A log that did not reach the disk would leave an installation nobody can undo.
-    if (dos::fclose(log) != 0 || !written) datei_fehler(nullptr, printvor("feh01"));
+    if (dos::fclose(log) != 0 || !written) log_fehler(pfad, start);
     return 0;
 }

@@ -37,6 +37,13 @@ bool gewaehlt(const int16_t* flags, char c) {
     return k == 0 || (flags != nullptr && flags[k] == 1);
 }
 
+// The copy command puts a file named with folders ("SUB\S.TXT") into the target
+// directory under its last name part, so that is the file to check and to log.
+std::string letzter_namensteil(const std::string& name) {
+    size_t k = name.find_last_of("\\:");
+    return k == std::string::npos ? name : name.substr(k + 1);
+}
+
 bool gleicher_inhalt(const std::string& a, const std::string& b) {
     dos::FILE* fa = dos::fopen(a.c_str(), "rb");
     if (fa == nullptr) return false;
@@ -62,7 +69,9 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
 }
 
 // The file did not arrive: the user must know, and the installation must not
-// go on to report success. The box leaves the bar and the counter in sight.
+// go on to report success. The box leaves the bar and the counter in sight. A
+// copy that fails is a file error (mostly a full drive) and ends as the other
+// file errors and the full-drive box do, with status 0.
 [[noreturn]] void kopierfehler(const char* name, const char* grund_id) {
     c_window w;
     w.win_make(2, 14, 79, 19, printvor("get04"));
@@ -72,7 +81,7 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
     w.win_print("");
     w.win_print(printvor(grund_id));
     taste_ganz();
-    dos::exit(1);
+    dos::exit(0);
 }
 
 struct Fortschritt {
@@ -121,7 +130,8 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     ++p.fertig;
     fortschritt_zeigen(p, e.name);
 
-    std::string ziel = pfad_verbinden(inst().show_installpath(), e.name.c_str());
+    const std::string ziel =
+        pfad_verbinden(inst().show_installpath(), letzter_namensteil(e.name).c_str());
     log_anhaengen(ziel + "\n");
     datei_kopieren(e.name.c_str(), inst().show_installpath(), "fco08", modus != '1', sprache,
                    modus);
@@ -162,10 +172,11 @@ dos::FILE* diskette_holen(dos::FILE* skript, int diskette) {
 
 void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bool fragen,
                     int sprache, char modus) {
-    std::string zieldatei = pfad_verbinden(ziel, name);
+    const std::string zielname = letzter_namensteil(name);
+    const std::string zieldatei = pfad_verbinden(ziel, zielname.c_str());
     if (datei_vorhanden(zieldatei) && fragen) {
         char titel[136];
-        std::snprintf(titel, sizeof titel, "%s", name);
+        std::snprintf(titel, sizeof titel, "%s", zielname.c_str());
         std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);
         char punkte[2][76];
         std::snprintf(punkte[0], sizeof punkte[0], "%-75.75s", printvor("fco06"));

@@ -25,8 +25,9 @@ struct KopierEintrag {
 bool eintrag_teilen(const char* zeile, KopierEintrag& e);
 // Closes every stream, waits for the disk, and reopens the script where it was.
 dos::FILE* diskette_holen(dos::FILE* skript, int diskette);
-// Copies `name` from the current directory into `ziel`. When the target exists
-// and `fragen` is set, a menu titled name + text of `frage_id` asks first. A copy
-// that does not arrive whole ends the installer with status 1 after a message.
+// Copies `name` from the current directory into `ziel`, where it arrives under
+// its last name part (SUB\S.TXT as S.TXT). When that target exists
+// and `fragen` is set, a menu titled its name + text of `frage_id` asks first. A copy
+// that does not arrive whole ends the installer with status 0 after a message.
 void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bool fragen,
                     int sprache, char modus);

@@ -16,7 +16,8 @@ const OptionCase OPTION_CASES[] = {
     {"xyz", "ERROR: Error in command line! xyz\n", true},
     {"/Q", "Unknown command line parameter - Q !\n", true},
     {"-q", "Unknown command line parameter - Q !\n", true},
-    {"/", "ERROR: Error in command line! /\n", true},
+    {"/", "Unknown command line parameter -   !\n", true},  // no letter: shown as a blank
+    {"-", "Unknown command line parameter -   !\n", true},
     {"/S:C", "Unknown Socket C testing both sockets A & B!\n", true},
     {"/S", "Unknown Socket   testing both sockets A & B!\n", true},
     {"/SB /SA", nullptr, true},   // the later word wins

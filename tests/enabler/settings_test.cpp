@@ -27,6 +27,10 @@ const LineCase LINE_CASES[] = {
     {"IO_WINDOW1 =", {"INI_ERROR:0001: Unexpected EOL line ignored!\n"}, {{0x08, 0x70}}},
     {"IO_WINDOW1", {"ERROR: Unexpected EOL!!\n"}, {{0x08, 0x70}}},
     {"IO_WINDOW2=300", {"INI_ERROR:0001: Unexepected EOL\n"}, {{0x0C, 0x76}, {0x0D, 0x03}}},
+    // Both of IO_WINDOW2's messages read the same, the first number missing too.
+    {"IO_WINDOW2 =", {"INI_ERROR:0001: Unexepected EOL\n"}, {{0x0C, 0x76}, {0x0D, 0x03}}},
+    {"IO_WINDOW2 zz", {"INI_ERROR:0001: Unexepected EOL\n"}, {{0x0C, 0x76}, {0x0E, 0x77}}},
+    {"IO_WINDOW2 ; x", {"INI_ERROR:0001: Unexepected EOL\n"}, {{0x0C, 0x76}}},
     {"IO_WINDOW2=360 36F", {}, {{0x0C, 0x60}, {0x0D, 0x03}, {0x0E, 0x6F}, {0x0F, 0x03}}},
     {"irq_byte=6A", {}, {{0x03, 0x6A}}},
     {"IRQ_BYTE=16A", {}, {{0x03, 0x6A}}},  // the low byte of a wider number

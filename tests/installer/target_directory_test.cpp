@@ -101,11 +101,35 @@ TEST(TargetDirectory, LevelThatCannotBeMadeStopsTheCreation) {
     EXPECT_EQ(pc.listing('D'), "A\n");  // nothing was built beside or below it
 }
 
-// An installation whose log never reached the disk could not be undone.
-TEST(TargetDirectory, LogThatCannotBeWrittenEndsWithTheFileError) {
+// An installation whose log never reached the disk could not be undone. On a
+// drive without room for the log the user learns that the drive is full; any
+// other cause is the file error. Both end with the error endings' status 0.
+TEST(TargetDirectory, LogThatCannotBeWrittenOnAFullDriveSaysSo) {
+    for (long free : {0L, 10L}) {  // the log needs 20 bytes
+        SCOPED_TRACE("free " + std::to_string(free));
+        Pc pc;
+        pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n100000\n"));
+        pc.make_dir('D', "A");
+        pc.set_free('D', free);
+        auto shown = pc.run("A:\\STEP.EXE path 2", typing("D:\\A"));
+        ASSERT_EQ(shown.status, kKeysRanOut);
+        EXPECT_FALSE(screen_has(shown, text_of("feh01")));
+        EXPECT_EQ(screen_at(shown, 11, 12, 11), text_of("get04"));
+        EXPECT_EQ(screen_at(shown, 11, 14, text_of("hdp01").size()), text_of("hdp01"));
+        const std::string needed = text_of("hdp02") + "100000 BYTE";
+        // DOS counts free space in whole clusters: 10 bytes read as none.
+        const std::string left = text_of("hdp03") + "0 BYTE";
+        EXPECT_EQ(screen_at(shown, 11, 15, needed.size()), needed);
+        EXPECT_EQ(screen_at(shown, 11, 16, left.size()), left);
+        EXPECT_EQ(pc.run("A:\\STEP.EXE path 2", typing("D:\\A") + ",Enter").status, 0);
+    }
+}
+
+TEST(TargetDirectory, LogThatCannotBeMadeForAnotherCauseIsTheFileError) {
     Pc pc;
-    pc.make_dir('D', "A");
-    pc.set_free('D', 0);
+    pc.write('A', "VXINST.INI", vxtest::script("[DISKFREE]\n100000\n"));
+    pc.make_dir('D', "A\\UNINST.TXT");  // a directory where the log should go
+    pc.set_free('D', 50000000);
     auto shown = pc.run("A:\\STEP.EXE path 2", typing("D:\\A"));
     ASSERT_EQ(shown.status, kKeysRanOut);
     EXPECT_EQ(screen_at(shown, 1, 1, 11), text_of("feh01"));

@@ -115,6 +115,36 @@ TEST(Copy, FilesOnDisksOneTwoOne) {
               kLogStart + "[FILE]\nC:\\VX\\ONE.TXT\nC:\\VX\\TWO.TXT\nC:\\VX\\THREE.TXT\n");
 }
 
+// An entry with a folder part arrives in the installation directory under its
+// last name part; the check after the copy, the log and the overwrite question
+// all name that file, so the copies after it go on.
+TEST(Copy, EntriesWithFoldersOnDisksOneAndTwo) {
+    Rig rig;
+    rig.script(files_script({"0|1|SUB\\S.TXT", "0|2|DEEP\\ER\\T.TXT", "0|1|AFTER.TXT"}));
+    Rig::file(rig.disk1 / "SUB" / "S.TXT", "s\n");
+    Rig::file(rig.disk2 / "DEEP" / "ER" / "T.TXT", "t\n");
+    Rig::file(rig.disk1 / "AFTER.TXT", "after\n");
+
+    CopyRun r = run_copy(rig, {}, '1', "disk:2,Enter,disk:1,Enter", true);
+    ASSERT_TRUE(r.returned);
+    EXPECT_FALSE(on_screen(r.result, "FCO09 text"));
+    EXPECT_EQ(Rig::read(rig.c / "VX" / "S.TXT"), "s\n");
+    EXPECT_EQ(Rig::read(rig.c / "VX" / "T.TXT"), "t\n");
+    EXPECT_EQ(Rig::read(rig.c / "VX" / "AFTER.TXT"), "after\n");
+    EXPECT_EQ(log_of(rig), kLogStart + "[FILE]\nC:\\VX\\S.TXT\nC:\\VX\\T.TXT\nC:\\VX\\AFTER.TXT\n");
+
+    // The file that would be replaced is the one the question names.
+    Rig again;
+    again.script(files_script({"0|1|SUB\\S.TXT"}));
+    Rig::file(again.disk1 / "SUB" / "S.TXT", "new\n");
+    Rig::file(again.c / "VX" / "S.TXT", "old\n");
+    CopyRun kept = run_copy(again, {}, '2', "Down,Enter");
+    ASSERT_TRUE(kept.returned);
+    EXPECT_EQ(Rig::read(again.c / "VX" / "S.TXT"), "old\n");
+    CopyRun asked = run_copy(again, {}, '2', "");
+    EXPECT_TRUE(on_screen(asked.result, "S.TXTFCO08 text"));
+}
+
 TEST(Copy, PromptRepeatsUntilTheDiskIsThere) {
     Rig rig;
     rig.script(files_script({"0|2|TWO.TXT"}));
@@ -250,7 +280,9 @@ TEST(Copy, EmptyOrMissingSectionCopiesNothing) {
     }
 }
 
-TEST(CopyFailure, FullDiskIsReportedAndEndsWithStatusOne) {
+// A copy that fails is a file error: it ends with status 0 as the file-error
+// exit and the full-drive box do.
+TEST(CopyFailure, FullDiskIsReportedAndEndsAsTheOtherFileErrors) {
     Rig rig;
     rig.machine_extra = "[free]\nC = 4096\n";
     rig.script(files_script({"0|1|BIG.DAT", "0|1|SMALL.TXT"}));
@@ -264,7 +296,7 @@ TEST(CopyFailure, FullDiskIsReportedAndEndsWithStatusOne) {
 
     CopyRun ended = run_copy(rig, {}, '1', "Enter");
     EXPECT_FALSE(ended.returned);
-    EXPECT_EQ(ended.result.status, 1);
+    EXPECT_EQ(ended.result.status, 0);
     EXPECT_FALSE(fs::exists(rig.c / "VX" / "SMALL.TXT")) << "nothing copied after the failure";
 }
 

@@ -172,6 +172,100 @@ TEST(Preview, EmptySectionsSayNothingToShow) {
     EXPECT_EQ(srig::cells(r, 4, 15, 10), "SCO01 text");
 }
 
+// Ten entries of 100 characters in each file: the preview pages its windows
+// (six rows each) and wraps every line at the frame, so each character of every
+// entry is seen on one of its pages.
+class LongPreview : public ::testing::Test {
+  protected:
+    static constexpr int kRows = 6, kWidth = 74, kPages = 5;  // 10 x (comment + 2 rows)
+    Rig rig;
+    std::vector<std::string> config, autoexec;  // the entry texts
+
+    static std::string entry(const std::string& start, int i) {
+        std::string text = start + std::to_string(i) + " ";
+        while (text.size() < 97) text += char('a' + i);
+        return text + "E" + std::to_string(i) + "!";
+    }
+    void SetUp() override {
+        std::string con, aut;
+        for (int i = 0; i < 10; ++i) {
+            config.push_back(entry("DEVICE=C:\\VX\\D.SYS /N:", i));
+            autoexec.push_back(entry("C:\\VX\\P.EXE /N:", i));
+            con += "0|K" + std::to_string(i) + "|" + config.back() + "|last|cmt01\n";
+            aut += "0|K" + std::to_string(i) + "|" + autoexec.back() + "|last|cmt02\n";
+        }
+        rig.script(con, aut);
+        rig.write_c("CONFIG.SYS", "DOS=HIGH\n");
+        rig.write_c("AUTOEXEC.BAT", "@ECHO OFF\n");
+    }
+    pc::RunResult preview(const std::string& more) {
+        return rig.run([](Lauf& l) { step(l, '2'); }, "", "Down,Down,Down,Enter" + more);
+    }
+    static std::string pages(int n, const char* key = "PgDn") {
+        std::string keys;
+        for (int i = 0; i < n; ++i) keys += std::string(",") + key;
+        return keys;
+    }
+    // The rows a window shows over all its pages: comment, then the entry cut
+    // at the window's width.
+    static std::vector<std::string> rows_of(const std::vector<std::string>& texts,
+                                            const std::string& comment) {
+        std::vector<std::string> rows;
+        for (const std::string& t : texts) {
+            rows.push_back(comment);
+            for (size_t i = 0; i < t.size(); i += kWidth) rows.push_back(t.substr(i, kWidth));
+        }
+        for (auto& r : rows) r.resize(kWidth, ' ');
+        return rows;
+    }
+};
+
+TEST_F(LongPreview, EveryLineIsShownWholeOnItsPage) {
+    const auto want_config = rows_of(config, "REM CMT01 text");
+    const auto want_autoexec = rows_of(autoexec, "REM CMT02 text");
+    ASSERT_EQ(want_config.size(), size_t(kRows * kPages));
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const auto r = preview(pages(page));
+        ASSERT_TRUE(r.keys_exhausted) << "the preview is still open";
+        const std::string number = " " + std::to_string(page + 1) + "/5 ";
+        EXPECT_EQ(srig::cells(r, 77 - int(number.size()), 5, int(number.size())), number);
+        EXPECT_EQ(srig::cells(r, 77 - int(number.size()), 14, int(number.size())), number);
+        EXPECT_NE(srig::cells(r, 3, 21, 76).find("SCO04 text"), std::string::npos);
+        EXPECT_EQ(srig::cells(r, 5, 5, 10), "CFG12 text");
+        EXPECT_EQ(srig::cells(r, 5, 14, 10), "SCO02 text");
+        for (int row = 0; row < kRows; ++row) {
+            EXPECT_EQ(srig::cells(r, 4, 6 + row, kWidth), want_config[size_t(page * kRows + row)]);
+            EXPECT_EQ(srig::cells(r, 4, 15 + row, kWidth),
+                      want_autoexec[size_t(page * kRows + row)]);
+        }
+    }
+}
+
+TEST_F(LongPreview, KeysPageBackAndForthAndEndTheLastPage) {
+    const auto menu = rig.run([](Lauf& l) { step(l, '2'); }, "", "");
+    const auto first = preview("");
+    // PgUp (or Up) goes back a page; on the first page it stays.
+    EXPECT_EQ(preview(",PgDn,PgDn,PgUp,Up").cells, first.cells);
+    EXPECT_EQ(preview(",PgUp").cells, first.cells);
+    // Any other key shows the next page; after the last page the menu is back.
+    EXPECT_EQ(preview(",x,Enter,Space,Down").cells, preview(pages(4)).cells);
+    EXPECT_EQ(preview(pages(5)).cells, menu.cells);
+    EXPECT_EQ(preview(",Esc").cells, menu.cells);  // Esc ends it at once
+    // Seen through, the changes are applied as shown.
+    preview(pages(5) + ",Enter");
+    const std::string cfg = rig.text_c("CONFIG.SYS");
+    for (const std::string& c : config) EXPECT_NE(cfg.find(c), std::string::npos) << c;
+}
+
+TEST(Preview, OnePageShowsNoPageNumbers) {
+    Rig rig;
+    rig.script(CON_A, AUTO_X);
+    const auto r = rig.run([](Lauf& l) { step(l, '2'); }, "", "Down,Down,Down,Enter");
+    EXPECT_EQ(srig::cells(r, 70, 5, 7), std::string(7, '\xC4'));  // the plain frame
+    EXPECT_EQ(srig::cells(r, 3, 21, 76).find("SCO04 text"), std::string::npos);
+}
+
 // ---- The change record ------------------------------------------------------
 
 const std::string CON_PART = "CCO08 text CCO06 text [dos]\n   DEVICE=C:\\VX\\A.SYS\n";

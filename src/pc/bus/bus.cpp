@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace pc {
 
@@ -44,7 +46,18 @@ void Bus::Registration::release() {
     bus_ = nullptr;
 }
 
-Bus::Bus() : ram_(memory_size, 0) {}
+void Bus::FreeRam::operator()(uint8_t* p) const { std::free(p); }
+
+Bus::Bus() : ram_(static_cast<uint8_t*>(std::aligned_alloc(4096, ram_size))) {
+    std::memset(ram_.get(), 0, ram_size);
+}
+
+bool Bus::is_window(uint32_t address) const {
+    address &= memory_size - 1;
+    for (const auto& w : windows_)
+        if (w.covers(address)) return true;
+    return false;
+}
 Bus::~Bus() = default;
 
 Bus::Registration Bus::claim_ports(uint16_t first, uint16_t count, PortRead rd, PortWrite wr) {

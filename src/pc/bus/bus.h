@@ -19,6 +19,9 @@ class Bus {
     using MemWrite = std::function<void(uint32_t offset, uint8_t value)>;
 
     static constexpr uint32_t memory_size = 0x100000;
+    // The RAM buffer also holds the HMA (up to 10FFEFh) and is page-aligned,
+    // so the CPU maps it straight.
+    static constexpr uint32_t ram_size = 0x110000;
 
     // Removes its claim when destroyed; movable, not copyable.
     class Registration {
@@ -59,7 +62,9 @@ class Bus {
     }
 
     // RAM without trace or device windows (the screen, the BIOS data area).
-    uint8_t* ram() { return ram_.data(); }
+    uint8_t* ram() { return ram_.get(); }
+    // A device window covers this address (the CPU routes it through the bus).
+    bool is_window(uint32_t address) const;
 
     // One line per access: "IN 03E1 FF", "OUT 03E0 01", "MRD D0000 01", "MWR D0200 41".
     // RAM accesses are not traced, only device ports and device memory windows.
@@ -76,7 +81,10 @@ class Bus {
     struct MemClaim;
     void unregister(int id);
     void notify(bool is_write, uint16_t port, uint8_t value);
-    std::vector<uint8_t> ram_;
+    struct FreeRam {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], FreeRam> ram_;
     std::vector<PortClaim> ports_;
     std::vector<MemClaim> windows_;
     std::vector<std::pair<int, PortObserver>> observers_;

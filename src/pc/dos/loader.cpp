@@ -2,6 +2,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/images.h"
+#include "pc/dos/kernel.h"
 #include "pc/dos/lookup.h"
 #include "pc/dos/program.h"
 #include "pc/dos/registry.h"
@@ -25,8 +26,14 @@ bool has_extension(const std::string& path, const char* ext) {
     return up.size() >= e.size() && up.compare(up.size() - e.size(), e.size(), e) == 0;
 }
 
-// The registered main for the file, or an error message for the user.
-std::optional<ProgramMain> program_of(Machine& m, const std::string& dos_path, dos::FILE* out) {
+// What runs for the file: the registered main of its tag, or (no tag) its
+// x86 code; nullopt after an error message for the user.
+struct Runnable {
+    std::optional<ProgramMain> main;  // empty: the file's code runs on the CPU
+    std::vector<uint8_t> file;
+};
+
+std::optional<Runnable> program_of(Machine& m, const std::string& dos_path, dos::FILE* out) {
     auto file = read_file(m, dos_path);
     if (!file) {
         say(out, "Bad command or file name\n");
@@ -37,9 +44,21 @@ std::optional<ProgramMain> program_of(Machine& m, const std::string& dos_path, d
         return std::nullopt;
     }
     auto tag = find_tag(*file);
-    auto main = tag ? find_program(*tag) : std::nullopt;
-    if (!main) say(out, "Bad command or file name\n");
-    return main;
+    if (!tag) {
+        // An empty file has no code to run (DOS would run whatever memory held).
+        if (file->empty() ||
+            (!has_extension(dos_path, ".EXE") && !has_extension(dos_path, ".COM"))) {
+            say(out, "Bad command or file name\n");
+            return std::nullopt;
+        }
+        return Runnable{std::nullopt, std::move(*file)};
+    }
+    auto main = find_program(*tag);
+    if (!main) {
+        say(out, "Bad command or file name\n");
+        return std::nullopt;
+    }
+    return Runnable{std::move(main), {}};
 }
 
 }  // namespace
@@ -83,10 +102,17 @@ int run_program(Machine& m, const std::string& dos_path, const std::string& tail
         say(std_out, "Insufficient memory\n");
         return 1;
     }
-    auto main = program_of(m, dos_path, std_out);
-    if (!main) return 1;
+    auto runnable = program_of(m, dos_path, std_out);
+    if (!runnable) return 1;
 
     const std::string path = full_path_upper(m, dos_path);
+    if (!runnable->main) {
+        Program program(m, path, {path}, env, std_out);
+        program.set_tail(tail);
+        RunningScope scope(m, program);
+        return m.kernel().run_program(path, runnable->file, tail, env, std_out);
+    }
+    auto& main = runnable->main;
     std::vector<std::string> args{path};
     for (auto& w : split_args(tail)) args.push_back(std::move(w));
     Program program(m, path, std::move(args), std::move(env), std_out);

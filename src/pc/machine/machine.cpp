@@ -11,6 +11,7 @@
 #include "pc/bus/bus.h"
 #include "pc/devices/device.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/kernel.h"
 #include "pc/dos/paths.h"
 #include "pc/front/cp437.h"
 #include "pc/front/frontend.h"
@@ -57,8 +58,14 @@ Machine::Machine(Ini ini) : ini_(std::move(ini)) {
 }
 
 Machine::~Machine() {
+    kernel_.reset();
     // Devices hold bus registrations: they go before the bus.
     devices_.clear();
+}
+
+Kernel& Machine::kernel() {
+    if (!kernel_) kernel_ = std::make_unique<Kernel>(*this);
+    return *kernel_;
 }
 
 std::string Machine::dos_version() const {

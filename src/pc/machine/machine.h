@@ -20,6 +20,7 @@ class Dos;
 class Frontend;
 class Program;
 class Device;
+class Kernel;
 struct Settings;
 
 class Machine {
@@ -40,6 +41,8 @@ class Machine {
     Clock& clock() { return *clock_; }
     Speaker& speaker() { return *speaker_; }
     Dos& dos() { return *dos_; }
+    // DOS on the CPU, made when the first program without a tag runs.
+    Kernel& kernel();
 
     // The front-end that shows the screen and supplies keys (terminal or
     // headless); the machine does not own it.
@@ -70,6 +73,7 @@ class Machine {
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Dos> dos_;
+    std::unique_ptr<Kernel> kernel_;
     std::vector<std::unique_ptr<Device>> devices_;
     Frontend* frontend_ = nullptr;
     std::vector<Program*> running_;

@@ -39,6 +39,17 @@ uint64_t read_loop_ns(const Ini& ini) {
     return std::stoull(v);
 }
 
+// Virtual nanoseconds per nanosecond of host time spent running x86 code.
+uint64_t read_time_scale(const Ini& ini) {
+    const Ini::Entry* e = ini.entry("cpu", "time_scale");
+    if (!e) return Settings{}.cpu_time_scale;
+    const std::string& v = e->value;
+    if (v.empty() || v.size() > 4 || !std::all_of(v.begin(), v.end(), ::isdigit) ||
+        std::stoull(v) == 0)
+        bad(*e, "cpu", "a whole number from 1 to 9999");
+    return std::stoull(v);
+}
+
 // "1600", "1600h", "0x1600": four hexadecimal digits at most.
 std::optional<uint16_t> read_hex(const Ini& ini, const char* key) {
     const Ini::Entry* e = ini.entry("windows", key);
@@ -119,13 +130,14 @@ void check_sections(const Ini& ini) {
 Settings read_settings(const Ini& ini) {
     check_sections(ini);
     check_keys(ini, "video", {"adapter"});
-    check_keys(ini, "cpu", {"loop_ns"});
+    check_keys(ini, "cpu", {"loop_ns", "time_scale"});
     check_keys(ini, "dos", {"version"});
     check_keys(ini, "windows", {"running", "ax1600", "ax4680", "cx1605"});
     Settings s;
     s.adapter = read_adapter(ini);
     s.mono = s.adapter == Adapter::mono;
     s.loop_ns = read_loop_ns(ini);
+    s.cpu_time_scale = read_time_scale(ini);
     s.windows = read_windows(ini);
     return s;
 }

@@ -23,6 +23,9 @@ struct Settings {
     Adapter adapter = Adapter::vga;
     bool mono = false;
     uint64_t loop_ns = 100;
+    // How much faster than the wall clock virtual time runs while x86 code
+    // runs ([cpu] time_scale): a 2-second poll of the tick count costs 1/20 s.
+    uint64_t cpu_time_scale = 20;
     WindowsSetting windows;
 };
 

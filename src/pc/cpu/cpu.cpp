@@ -1,0 +1,373 @@
+#include "pc/cpu/cpu.h"
+
+#include <unicorn/unicorn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "pc/bus/bus.h"
+
+namespace pc::cpu {
+
+namespace {
+
+// Device windows live in the adapter area; the CPU reaches it through the bus.
+constexpr uint32_t window_base = 0xC0000, window_end = 0xF0000;
+
+void check(uc_err e, const char* what) {
+    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + uc_strerror(e));
+}
+
+std::string where(uint16_t cs, uint32_t eip) {
+    char text[32];
+    if (eip > 0xFFFF)
+        std::snprintf(text, sizeof text, "%04X:%08X", cs, unsigned(eip));
+    else
+        std::snprintf(text, sizeof text, "%04X:%04X", cs, unsigned(eip));
+    return text;
+}
+
+const char* exception_name(uint32_t n) {
+    switch (n) {
+        case 0:
+            return "Divide error";
+        case 1:
+            return "Debug trap";
+        case 5:
+            return "Bound range exceeded";
+        case 6:
+            return "Invalid opcode";
+        case 7:
+            return "No coprocessor";
+        case 8:
+            return "Double fault";
+        case 10:
+            return "Invalid TSS";
+        case 11:
+            return "Segment not present";
+        case 12:
+            return "Stack fault";
+        case 13:
+            return "General protection fault";
+        case 14:
+            return "Page fault";
+        default:
+            return "CPU exception";
+    }
+}
+
+constexpr int reg_ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX,   UC_X86_REG_ECX, UC_X86_REG_EDX,
+                           UC_X86_REG_ESI, UC_X86_REG_EDI,   UC_X86_REG_EBP, UC_X86_REG_ESP,
+                           UC_X86_REG_EIP, UC_X86_REG_EFLAGS};
+constexpr int seg_ids[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES,
+                           UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
+
+}  // namespace
+
+BusMemory::BusMemory(Bus& bus) : bus_(bus), ram_(bus.ram()) {}
+
+uint8_t BusMemory::read8(uint32_t a) {
+    if (a >= window_base && a < window_end) return bus_.read(a);
+    return a < SIZE ? ram_[a] : 0xFF;
+}
+
+void BusMemory::write8(uint32_t a, uint8_t v) {
+    if (a >= window_base && a < window_end) return bus_.write(a, v);
+    if (a < SIZE) ram_[a] = v;
+}
+
+void BusMemory::read(uint32_t a, void* dst, size_t n) {
+    if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
+        std::memcpy(dst, ram_ + a, n);
+        return;
+    }
+    Memory::read(a, dst, n);
+}
+
+void BusMemory::write(uint32_t a, const void* src, size_t n) {
+    if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
+        std::memcpy(ram_ + a, src, n);
+        return;
+    }
+    Memory::write(a, src, n);
+}
+
+// The C callbacks of the engine; a C++ exception must never cross them, so
+// anything thrown is kept and thrown again when the slice has ended.
+struct CpuHooks {
+    static Cpu& of(void* user) { return *static_cast<Cpu*>(user); }
+
+    static void on_interrupt(uc_engine* uc, uint32_t n, void* user) {
+        Cpu& c = of(user);
+        try {
+            interrupt(c, uc, n);
+        } catch (...) {
+            c.pending_ = std::current_exception();
+            uc_emu_stop(uc);
+        }
+    }
+
+    static void interrupt(Cpu& c, uc_engine* uc, uint32_t n) {
+        uint32_t eip = 0;
+        uint16_t cs = 0;
+        uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+        uc_reg_read(uc, UC_X86_REG_CS, &cs);
+        if (c.protected_mode()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s (interrupt %02Xh) in protected mode at ",
+                          n < 32 ? exception_name(n) : "Interrupt", unsigned(n));
+            c.fault_ = text + where(cs, eip);
+            uc_emu_stop(uc);
+            return;
+        }
+        const uint16_t ip = uint16_t(eip);
+        Memory& m = c.memory_;
+        const bool soft = (m.read8(linear(cs, uint16_t(ip - 2))) == 0xCD &&
+                           m.read8(linear(cs, uint16_t(ip - 1))) == n) ||
+                          (n == 3 && m.read8(linear(cs, uint16_t(ip - 1))) == 0xCC) ||
+                          (n == 4 && m.read8(linear(cs, uint16_t(ip - 1))) == 0xCE);
+        if (soft) {
+            const uint16_t at = uint16_t(ip - 2);
+            if (cs == Cpu::bios_segment && at == Cpu::host_return) {
+                c.stop();
+            } else if (cs == Cpu::bios_segment &&
+                       (at == n * Cpu::stub_stride || (n == 8 && at == Cpu::timer_stub))) {
+                c.service(uint8_t(n));
+            } else {
+                c.enter_vector(uint8_t(n), ip);
+            }
+            return;
+        }
+        if (n == 0) {  // divide error: DOS's handler takes it, with IP at the instruction
+            c.enter_vector(0, ip);
+            return;
+        }
+        c.fault_ = std::string(exception_name(n)) + " at " + where(cs, ip);
+        uc_emu_stop(uc);
+    }
+
+    static uint32_t on_in(uc_engine*, uint32_t port, int size, void* user) {
+        Bus& bus = of(user).bus_;
+        uint32_t v = 0;
+        for (int i = 0; i < size; ++i) v |= uint32_t(bus.in(uint16_t(port + i))) << (8 * i);
+        return v;
+    }
+
+    static void on_out(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
+        Bus& bus = of(user).bus_;
+        for (int i = 0; i < size; ++i) bus.out(uint16_t(port + i), uint8_t(value >> (8 * i)));
+    }
+
+    static uint64_t on_window_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
+        Bus& bus = of(user).bus_;
+        uint64_t v = 0;
+        for (unsigned i = 0; i < size; ++i)
+            v |= uint64_t(bus.read(uint32_t(window_base + offset + i))) << (8 * i);
+        return v;
+    }
+
+    static void on_window_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value,
+                                void* user) {
+        Bus& bus = of(user).bus_;
+        for (unsigned i = 0; i < size; ++i)
+            bus.write(uint32_t(window_base + offset + i), uint8_t(value >> (8 * i)));
+    }
+
+    static bool on_unmapped(uc_engine* uc, uc_mem_type type, uint64_t address, int, int64_t,
+                            void* user) {
+        Cpu& c = of(user);
+        Regs r = c.regs();
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %08llXh at ",
+                      type == UC_MEM_FETCH_UNMAPPED   ? "Jump into unmapped memory at"
+                      : type == UC_MEM_WRITE_UNMAPPED ? "Write to unmapped memory at"
+                                                      : "Read of unmapped memory at",
+                      static_cast<unsigned long long>(address));
+        c.fault_ = text + where(r.cs, r.eip);
+        uc_emu_stop(uc);
+        return false;
+    }
+};
+
+Cpu::Cpu(Bus& bus) : bus_(bus), memory_(bus) {
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "CPU");
+    uint8_t* ram = bus.ram();
+    check(uc_mem_map_ptr(uc_, 0, window_base, UC_PROT_ALL, ram), "memory");
+    check(uc_mmio_map(uc_, window_base, window_end - window_base, CpuHooks::on_window_read, this,
+                      CpuHooks::on_window_write, this),
+          "device windows");
+    check(
+        uc_mem_map_ptr(uc_, window_end, Bus::ram_size - window_end, UC_PROT_ALL, ram + window_end),
+        "memory");
+    uc_hook h;
+    check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(CpuHooks::on_interrupt), this,
+                      1, 0),
+          "hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_in), this, 1, 0,
+                      UC_X86_INS_IN),
+          "hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_out), this, 1, 0,
+                      UC_X86_INS_OUT),
+          "hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(CpuHooks::on_unmapped),
+                      this, 1, 0),
+          "hook");
+}
+
+Cpu::~Cpu() {
+    if (uc_) uc_close(uc_);
+}
+
+void Cpu::init_vectors() {
+    const uint32_t bios = linear(bios_segment, 0);
+    for (int n = 0; n < 256; ++n) {
+        const uint16_t off = uint16_t(n * stub_stride);
+        const uint8_t stub[4] = {0xCD, uint8_t(n), 0xCF, 0x90};  // int n; iret
+        memory_.write(bios + off, stub, sizeof stub);
+        memory_.write16(uint32_t(n) * 4, n == 8 ? timer_stub : off);
+        memory_.write16(uint32_t(n) * 4 + 2, bios_segment);
+    }
+    const uint8_t timer[] = {0xCD, 0x08, 0xCD, 0x1C, 0xCF};  // count the tick; chain 1Ch
+    memory_.write(bios + timer_stub, timer, sizeof timer);
+    memory_.write8(bios + iret_stub, 0xCF);
+    const uint8_t back[] = {0xCD, 0xFF};
+    memory_.write(bios + host_return, back, sizeof back);
+}
+
+void Cpu::set_service(uint8_t vector, Service s) { services_[vector] = std::move(s); }
+
+Regs Cpu::regs() const {
+    uint32_t v[10];
+    uint16_t s[6] = {};
+    void* pv[10];
+    void* ps[6];
+    for (int i = 0; i < 10; ++i) pv[i] = &v[i];
+    for (int i = 0; i < 6; ++i) ps[i] = &s[i];
+    uc_reg_read_batch(uc_, const_cast<int*>(reg_ids), pv, 10);
+    uc_reg_read_batch(uc_, const_cast<int*>(seg_ids), ps, 6);
+    Regs r;
+    r.eax = v[0], r.ebx = v[1], r.ecx = v[2], r.edx = v[3], r.esi = v[4], r.edi = v[5];
+    r.ebp = v[6], r.esp = v[7], r.eip = v[8], r.eflags = v[9];
+    r.cs = s[0], r.ds = s[1], r.es = s[2], r.ss = s[3], r.fs = s[4], r.gs = s[5];
+    return r;
+}
+
+void Cpu::set_regs(const Regs& r) {
+    uint32_t v[10] = {r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.esp, r.eip, r.eflags};
+    uint32_t s[6] = {r.cs, r.ds, r.es, r.ss, r.fs, r.gs};
+    void* pv[10];
+    void* ps[6];
+    for (int i = 0; i < 10; ++i) pv[i] = &v[i];
+    for (int i = 0; i < 6; ++i) ps[i] = &s[i];
+    // Segments first: in real mode a segment write loads its base.
+    uc_reg_write_batch(uc_, const_cast<int*>(seg_ids), ps, 6);
+    uc_reg_write_batch(uc_, const_cast<int*>(reg_ids), pv, 10);
+}
+
+bool Cpu::protected_mode() const {
+    uint64_t cr0 = 0;
+    uc_reg_read(uc_, UC_X86_REG_CR0, &cr0);
+    return cr0 & 1;
+}
+
+bool Cpu::interrupts_enabled() const {
+    uint32_t f = 0;
+    uc_reg_read(uc_, UC_X86_REG_EFLAGS, &f);
+    return f & flag::INTERRUPT;
+}
+
+void Cpu::enter_vector(uint8_t vector, uint16_t return_ip) {
+    Regs r = regs();
+    uint16_t sp = r.sp();
+    auto push = [&](uint16_t w) {
+        sp = uint16_t(sp - 2);
+        memory_.write16(linear(r.ss, sp), w);
+    };
+    push(uint16_t(r.eflags));
+    push(r.cs);
+    push(return_ip);
+    uint32_t esp = (r.esp & 0xFFFF0000u) | sp;
+    uint32_t flags = r.eflags & ~uint32_t(flag::INTERRUPT | 0x0100);
+    uint32_t new_cs = memory_.read16(uint32_t(vector) * 4 + 2);
+    uint32_t new_ip = memory_.read16(uint32_t(vector) * 4);
+    uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+    uc_reg_write(uc_, UC_X86_REG_EFLAGS, &flags);
+    uc_reg_write(uc_, UC_X86_REG_CS, &new_cs);
+    uc_reg_write(uc_, UC_X86_REG_EIP, &new_ip);
+}
+
+void Cpu::service(uint8_t vector) {
+    Regs r = regs();
+    const uint32_t frame_flags = linear(r.ss, uint16_t(r.sp() + 4));
+    r.eflags = (r.eflags & 0xFFFF0000u) | memory_.read16(frame_flags);
+    if (services_[vector]) {
+        services_[vector](r);
+    } else if (vector != 0x1C && vector != 0x08) {
+        r.fail(1);  // nobody answers this vector
+    }
+    set_regs(r);
+    // Back through the stub's IRET: the caller's flags take carry and zero.
+    if (r.cs == bios_segment && memory_.read8(linear(r.cs, r.ip())) == 0xCF)
+        memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
+}
+
+bool Cpu::hardware_interrupt(uint8_t vector) {
+    if (protected_mode() || !interrupts_enabled()) return false;
+    Regs r = regs();
+    enter_vector(vector, r.ip());
+    return true;
+}
+
+void Cpu::stop() {
+    stop_ = true;
+    if (running_) uc_emu_stop(uc_);
+}
+
+void Cpu::flush_code() { uc_ctl_remove_cache(uc_, 0, Bus::ram_size); }
+
+void Cpu::run(const SliceHook& between) {
+    running_ = true;
+    stop_ = false;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
+    while (!stop_) {
+        Regs r = regs();
+        const uint64_t begin = uint64_t(r.cs) * 16 + r.eip;
+        const auto t0 = std::chrono::steady_clock::now();
+        uc_err e = uc_emu_start(uc_, begin, ~0ull, slice_us, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (pending_) {
+            auto p = pending_;
+            pending_ = nullptr;
+            std::rethrow_exception(p);
+        }
+        if (!fault_.empty()) {
+            std::string f = fault_;
+            fault_.clear();
+            throw CpuFault(f);
+        }
+        if (e != UC_ERR_OK) {
+            Regs now = regs();
+            std::string what = e == UC_ERR_INSN_INVALID ? "Invalid opcode"
+                               : e == UC_ERR_FETCH_UNMAPPED
+                                   ? "Jump into unmapped memory"
+                                   : std::string("CPU stopped (") + uc_strerror(e) + ")";
+            throw CpuFault(what + " at " + where(now.cs, now.eip));
+        }
+        if (stop_) break;
+        Regs now = regs();
+        halted_ = memory_.read8(uint32_t(now.cs) * 16 + uint16_t(now.eip - 1)) == 0xF4 &&
+                  std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count() <
+                      int64_t(slice_us / 2);
+        if (between)
+            between(
+                uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()));
+        halted_ = false;
+    }
+}
+
+}  // namespace pc::cpu

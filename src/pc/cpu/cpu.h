@@ -1,0 +1,110 @@
+// The emulated CPU: a 386 in real mode (a program may switch to protected mode
+// and back through CR0 with its own GDT) over the machine's memory, with the
+// interrupt vector table at 0 and the BIOS stubs at F000h that hand a vector
+// to the host. IN/OUT and the device memory windows go to the bus.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "pc/cpu/regs.h"
+
+struct uc_struct;
+
+namespace pc {
+class Bus;
+}
+
+namespace pc::cpu {
+
+// The CPU stopped on a fault the program cannot go on from: the message names
+// it and CS:IP ("Invalid opcode at 1234:0010").
+class CpuFault : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The machine's memory as the services see it: RAM straight, device windows
+// (C000h-EFFFh) through the bus so that they are traced.
+class BusMemory : public Memory {
+  public:
+    explicit BusMemory(Bus& bus);
+    uint8_t read8(uint32_t addr) override;
+    void write8(uint32_t addr, uint8_t v) override;
+    void read(uint32_t addr, void* dst, size_t n) override;
+    void write(uint32_t addr, const void* src, size_t n) override;
+
+  private:
+    Bus& bus_;
+    uint8_t* ram_;
+};
+
+class Cpu {
+  public:
+    // The BIOS stubs: vector n points to F000h:n*4 ("int n; iret", the int
+    // being the host's trap there). Vector 08h counts the tick and chains 1Ch.
+    static constexpr uint16_t bios_segment = 0xF000;
+    static constexpr uint16_t stub_stride = 4;
+    static constexpr uint16_t timer_stub = 0x0400;
+    static constexpr uint16_t iret_stub = 0x0408;    // a bare IRET
+    static constexpr uint16_t host_return = 0x0410;  // a far call from the host returns here
+
+    // A host service: gets the registers as the caller left them (the flags
+    // are the caller's, carry and zero reach it through the IRET).
+    using Service = std::function<void(Regs&)>;
+
+    explicit Cpu(Bus& bus);
+    ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    Memory& memory() { return memory_; }
+    // Fills the IVT with the stub addresses and writes the stubs.
+    void init_vectors();
+    void set_service(uint8_t vector, Service s);
+
+    Regs regs() const;
+    void set_regs(const Regs& r);
+
+    // Runs from the current registers until stop() (from a service) or a fault
+    // (CpuFault). `between` is called after every slice with the wall time the
+    // slice took; it may deliver hardware interrupts with interrupt().
+    using SliceHook = std::function<void(uint64_t host_ns)>;
+    void run(const SliceHook& between);
+    void stop();
+    bool running() const { return running_; }
+    // The slice that just ended stopped at a HLT (the CPU waits for an interrupt).
+    bool halted() const { return halted_; }
+    // Delivers an interrupt now as the CPU would (real mode: pushes FLAGS, CS,
+    // IP, clears IF and TF, enters the vector). False when IF is clear or the
+    // CPU is in protected mode.
+    bool hardware_interrupt(uint8_t vector);
+    bool interrupts_enabled() const;
+    bool protected_mode() const;
+    // Invalidates translated code after memory was changed behind the CPU's back
+    // (a program loaded over old code).
+    void flush_code();
+
+    // The slice length (wall microseconds) between timer checks.
+    static constexpr uint64_t slice_us = 2000;
+
+  private:
+    friend struct CpuHooks;
+    void enter_vector(uint8_t vector, uint16_t return_ip);
+    void service(uint8_t vector);
+    [[noreturn]] void fault(const std::string& what);
+    uc_struct* uc_ = nullptr;
+    Bus& bus_;
+    BusMemory memory_;
+    Service services_[256];
+    bool running_ = false;
+    bool stop_ = false;
+    bool halted_ = false;
+    std::exception_ptr pending_;  // thrown by a service inside a hook
+    std::string fault_;           // set by a hook, thrown when the slice ends
+};
+
+}  // namespace pc::cpu

@@ -1,0 +1,215 @@
+#include "pc/dos/kernel.h"
+
+#include "pc/bios/bios_services.h"
+#include "pc/bios/clock.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bus/bus.h"
+#include "pc/dos/loader.h"
+#include "pc/dos/mcb.h"
+#include "pc/dos/program.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/settings.h"
+
+namespace pc {
+
+using cpu::linear;
+using cpu::Regs;
+
+Kernel::Kernel(Machine& m) : m_(m), mem_(m.bus()) {}
+
+Kernel::~Kernel() = default;
+
+cpu::Cpu& Kernel::cpu() {
+    start();
+    return *cpus_.back();
+}
+
+DosProcess& Kernel::current() { return procs_.empty() ? system_ : procs_.back().p; }
+
+void Kernel::start() {
+    if (started_) return;
+    started_ = true;
+    cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
+    cpus_.back()->init_vectors();
+    install_services(*cpus_.back());
+#ifdef VX_HAVE_FILE_SERVICES
+    files_ = std::make_unique<DosFileServices>(m_, mem_);
+#endif
+    // The system's PSP: drivers at boot print through its handles.
+    for (uint16_t i = 0; i < 0x100; ++i) mem_.write8(linear(system_psp, i), 0);
+    mem_.write16(linear(system_psp, 0), 0x20CD);
+    mem_.write16(linear(system_psp, 0x16), system_psp);
+    mcb::init(mem_, arena_first, memory_top);
+}
+
+void Kernel::install_services(cpu::Cpu& c) {
+    install_bios_services(m_, c);
+    c.set_service(0x20, [this](Regs& r) { terminate(r, 0, 0, 0); });
+    c.set_service(0x21, [this](Regs& r) { int21(r); });
+    c.set_service(0x27,
+                  [this](Regs& r) { terminate(r, 0, 3, uint16_t((uint32_t(r.dx()) + 15) / 16)); });
+    c.set_service(0x2F, [this](Regs& r) {
+        hw::Regs h;
+        h.ax = r.ax(), h.bx = r.bx(), h.cx = r.cx(), h.dx = r.dx();
+        software_interrupt(m_, 0x2F, h);
+        r.set_ax(h.ax), r.set_bx(h.bx), r.set_cx(h.cx), r.set_dx(h.dx);
+    });
+}
+
+int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& file,
+                        const std::string& tail, const std::vector<std::string>& env,
+                        dos::FILE* std_out) {
+    start();
+    // A host program started from a CPU program runs a CPU program of its own:
+    // a second CPU over the same memory; the first one's code cache is stale after.
+    bool nested = cpus_.back()->running();
+    if (nested) {
+        cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
+        install_services(*cpus_.back());
+    }
+    struct PopCpu {
+        Kernel& k;
+        bool nested;
+        ~PopCpu() {
+            if (nested) {
+                k.cpus_.pop_back();
+                k.cpus_.back()->flush_code();
+            }
+        }
+    } pop{*this, nested};
+    cpu::Cpu& c = *cpus_.back();
+
+    std::vector<uint8_t> t(tail.begin(), tail.end());
+    if (t.size() > 126) t.resize(126);
+    Loaded l = load(path, file, t, env_block(env), current().psp);
+    if (l.error) {
+        dos::fputs(l.error == 11 ? "Error in EXE file\n" : "Insufficient memory\n", std_out);
+        return 1;
+    }
+    Proc p;
+    p.p = DosProcess{l.psp, l.psp, 0x80};
+    p.top = true;
+    p.std_out = std_out;
+    const size_t depth = procs_.size();
+    procs_.push_back(p);
+#ifdef VX_HAVE_FILE_SERVICES
+    if (depth == 0)
+        files_->init_handles(l.psp, std_out);
+    else
+        files_->inherit_handles(procs_[depth - 1].p.psp, l.psp);
+#endif
+    const Regs saved = c.regs();
+    c.set_regs(l.entry);
+    c.flush_code();
+    top_status_ = 0;
+    try {
+        run_cpu(c);
+    } catch (...) {
+        // The fault ends every process of this run; their files are closed.
+        while (procs_.size() > depth) {
+#ifdef VX_HAVE_FILE_SERVICES
+            files_->close_handles(procs_.back().p.psp);
+#endif
+            mcb::release_owned(mem_, arena_first, procs_.back().p.psp);
+            procs_.pop_back();
+        }
+        c.set_regs(saved);
+        throw;
+    }
+    c.set_regs(saved);
+    return top_status_ & 0xFF;
+}
+
+void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
+                         uint16_t req_off, dos::FILE* std_out) {
+    cpu::Cpu& c = cpu();
+    Proc p;
+    p.p = system_;
+    p.top = true;
+    p.std_out = std_out;
+    (void)p;
+#ifdef VX_HAVE_FILE_SERVICES
+    static bool handles = false;
+    if (!handles) files_->init_handles(system_psp, std_out);
+    handles = true;
+#endif
+    const Regs saved = c.regs();
+    for (uint16_t entry : {strategy, interrupt}) {
+        Regs r;
+        r.cs = seg;
+        r.eip = entry;
+        r.es = req_seg;
+        r.ebx = req_off;
+        r.ds = seg;
+        r.ss = kernel_stack_seg;
+        r.esp = 0x06FE;
+        r.eflags = 0x0202;
+        // The far return lands on the host's return trap.
+        r.esp -= 4;
+        mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
+        mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
+        c.set_regs(r);
+        c.flush_code();
+        try {
+            run_cpu(c);
+        } catch (...) {
+            c.set_regs(saved);
+            throw;
+        }
+    }
+    c.set_regs(saved);
+}
+
+void Kernel::run_cpu(cpu::Cpu& c) {
+    Clock& clock = m_.clock();
+    // While code runs, the timer's ticks go to the CPU's vector 08h.
+    struct TimerRoute {
+        Clock& clock;
+        Clock::Vector old;
+        ~TimerRoute() { clock.set_vector(Clock::timer_vector, old); }
+    } route{clock, clock.get_vector(Clock::timer_vector)};
+    clock.set_vector(Clock::timer_vector, [this] { ++pending_ticks_; });
+    c.run([this, &c](uint64_t host_ns) { slice_done(c, host_ns); });
+}
+
+void Kernel::slice_done(cpu::Cpu& c, uint64_t host_ns) {
+    Clock& clock = m_.clock();
+    uint64_t ns = clock.realtime() ? host_ns : host_ns * m_.settings().cpu_time_scale;
+    if (c.halted()) {
+        if (!c.interrupts_enabled())
+            throw cpu::CpuFault("HLT with interrupts disabled at " + [&] {
+                Regs r = c.regs();
+                char t[16];
+                std::snprintf(t, sizeof t, "%04X:%04X", r.cs, unsigned(r.ip() - 1));
+                return std::string(t);
+            }());
+        // Waiting for an interrupt: time runs on to the next tick.
+        const uint64_t tick_ns = uint64_t(1e9 / Clock::tick_hz);
+        ns = std::max(ns, tick_ns - clock.now_ns() % tick_ns + 1);
+    }
+    clock.advance(ns);
+    deliver_ticks(c);
+}
+
+void Kernel::deliver_ticks(cpu::Cpu& c) {
+    if (pending_ticks_ == 0) return;
+    cpu::Memory& mem = mem_;
+    const bool bios_only = mem.read16(0x08 * 4) == cpu::Cpu::timer_stub &&
+                           mem.read16(0x08 * 4 + 2) == cpu::Cpu::bios_segment &&
+                           mem.read16(0x1C * 4) == 0x1C * cpu::Cpu::stub_stride &&
+                           mem.read16(0x1C * 4 + 2) == cpu::Cpu::bios_segment;
+    if (!c.interrupts_enabled() || c.protected_mode()) {
+        pending_ticks_ = 0;  // masked: lost, as on a PC
+        return;
+    }
+    if (bios_only) {
+        // Nobody hooked the timer: count the ticks without a trip through the CPU.
+        for (; pending_ticks_ > 0; --pending_ticks_) m_.clock().bios_tick();
+        return;
+    }
+    if (c.hardware_interrupt(0x08)) --pending_ticks_;
+    // A long wait leaves many ticks; a hooked handler sees each, a few per slice.
+    if (pending_ticks_ > 64) pending_ticks_ = 64;
+}
+
+}  // namespace pc

@@ -1,0 +1,112 @@
+// DOS on the CPU: programs and drivers that carry no tag run as x86 code. The
+// kernel owns the CPU, the memory arena (MCB chain), the process stack with
+// EXEC nesting, and the int 20h/21h/27h/2Fh entry points; the file and console
+// functions of int 21h are the file services'.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/cpu/cpu.h"
+
+#if __has_include("pc/dos/int21_files.h")
+#include "pc/dos/int21_files.h"
+#define VX_HAVE_FILE_SERVICES 1
+#else
+namespace pc {
+struct DosProcess {
+    uint16_t psp;
+    uint16_t dta_seg, dta_off;
+};
+class DosFileServices {};
+}  // namespace pc
+#endif
+
+namespace pc {
+
+class Machine;
+class DosFileServices;
+
+class Kernel {
+  public:
+    // Low memory: the system's own PSP (for drivers at boot), then the program arena.
+    static constexpr uint16_t system_psp = 0x0060;
+    static constexpr uint16_t arena_first = 0x2000;  // first MCB of the program arena
+    static constexpr uint16_t memory_top = 0xA000;
+    static constexpr uint16_t kernel_stack_seg = 0x0090;  // 0900h-0FFFh for driver calls
+
+    explicit Kernel(Machine& m);
+    ~Kernel();
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
+
+    // Runs a program file (COM or EXE image, no tag) with the command tail and
+    // environment; the exit code (0-255). "Insufficient memory" or "Error in
+    // EXE file" go to std_out with status 1. A CPU fault throws cpu::CpuFault.
+    int run_program(const std::string& path, const std::vector<uint8_t>& file,
+                    const std::string& tail, const std::vector<std::string>& env,
+                    dos::FILE* std_out);
+    // Calls a driver's strategy routine with ES:BX = the request, then its
+    // interrupt routine, both far, on the CPU.
+    void call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
+                     uint16_t req_off, dos::FILE* std_out);
+
+    cpu::Cpu& cpu();
+    cpu::Memory& memory() { return mem_; }
+    DosProcess& current();
+    // The code of the last process that ended (4Dh): type high, code low.
+    uint16_t last_return() const { return last_return_; }
+
+  private:
+    struct Proc {
+        DosProcess p;
+        cpu::Regs parent;  // the parent's registers in its EXEC call
+        bool top = false;  // started by the host: its end stops the CPU
+        dos::FILE* std_out = nullptr;
+    };
+    struct Loaded {
+        uint16_t psp = 0;
+        cpu::Regs entry;
+        uint8_t error = 0;  // DOS error code when it failed
+    };
+
+    void start();
+    void install_services(cpu::Cpu& c);
+    void run_cpu(cpu::Cpu& c);
+    void slice_done(cpu::Cpu& c, uint64_t host_ns);
+    void deliver_ticks(cpu::Cpu& c);
+
+    // Loading (kernel_load.cpp).
+    Loaded load(const std::string& path, const std::vector<uint8_t>& file,
+                const std::vector<uint8_t>& tail, const std::vector<uint8_t>& env_block,
+                uint16_t parent_psp);
+    uint8_t load_overlay(const std::vector<uint8_t>& file, uint16_t seg, uint16_t reloc);
+    std::vector<uint8_t> env_block(const std::vector<std::string>& env) const;
+    std::vector<uint8_t> env_block_at(uint16_t seg) const;
+
+    // int 21h (kernel_int21.cpp).
+    void int21(cpu::Regs& r);
+    void exec(cpu::Regs& r);
+    void terminate(cpu::Regs& r, uint8_t code, uint8_t type, uint16_t keep_paragraphs);
+    void unimplemented(cpu::Regs& r, int vector);
+    bool console_fallback(cpu::Regs& r);
+
+    Machine& m_;
+    cpu::BusMemory mem_;
+    std::vector<std::unique_ptr<cpu::Cpu>> cpus_;  // nested host runs get a CPU each
+    std::unique_ptr<DosFileServices> files_;
+    std::vector<Proc> procs_;
+    DosProcess system_{system_psp, system_psp, 0x80};
+    uint16_t last_return_ = 0;
+    int top_status_ = 0;
+    bool started_ = false;
+    unsigned pending_ticks_ = 0;
+    std::set<int> named_;  // unimplemented functions already named in the trace
+    bool break_flag_ = false;
+};
+
+}  // namespace pc

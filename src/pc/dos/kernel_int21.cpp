@@ -1,0 +1,336 @@
+// The int 21h dispatcher: the file services first, then the process, memory
+// and system functions kept here; any other function fails with error 1.
+#include <cstdio>
+#include <ostream>
+
+#include "pc/bios/interrupts.h"
+#include "pc/bus/bus.h"
+#include "pc/dos/images.h"
+#include "pc/dos/kernel.h"
+#include "pc/dos/loader.h"
+#include "pc/dos/lookup.h"
+#include "pc/dos/mcb.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+using cpu::linear;
+using cpu::Regs;
+
+namespace {
+
+constexpr uint8_t error_function = 1, error_not_found = 2;
+
+// "MS-DOS Version 6.22" -> 6, 22; without a number in the text, 6.22.
+void version_numbers(const std::string& text, uint8_t* major, uint8_t* minor) {
+    *major = 6;
+    *minor = 22;
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        auto digit = [&](size_t k) { return k < text.size() && std::isdigit(uint8_t(text[k])); };
+        if (!digit(i) || text[i + 1] != '.' || !digit(i + 2) || (i > 0 && digit(i - 1))) continue;
+        *major = uint8_t(text[i] - '0');
+        int m = text[i + 2] - '0';
+        m = digit(i + 3) ? m * 10 + (text[i + 3] - '0') : m * 10;
+        *minor = uint8_t(m);
+        return;
+    }
+}
+
+}  // namespace
+
+void Kernel::unimplemented(Regs& r, int vector) {
+    const int key = vector << 8 | r.ah();
+    if (named_.insert(key).second) {
+        if (std::ostream* t = m_.bus().trace()) {
+            char line[64];
+            std::snprintf(line, sizeof line, "INT %02X AH=%02X not implemented\n", vector, r.ah());
+            *t << line;
+        }
+    }
+    r.fail(error_function);
+}
+
+bool Kernel::console_fallback(Regs& r) {
+#ifdef VX_HAVE_FILE_SERVICES
+    (void)r;
+    return false;
+#else
+    // Until the file services are in: output to the standard output only.
+    dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;
+    auto put = [&](const std::string& s) {
+        if (out) dos::fwrite(s.data(), 1, s.size(), out);
+    };
+    switch (r.ah()) {
+        case 0x02:
+            put(std::string(1, char(r.dl())));
+            r.set_al(r.dl());
+            return true;
+        case 0x09:
+            put(mem_.read_dollar(r.ds, r.dx()));
+            r.set_al('$');
+            return true;
+        case 0x40:
+            if (r.bx() != 1 && r.bx() != 2) return false;
+            {
+                std::string s(r.cx(), '\0');
+                mem_.read(linear(r.ds, r.dx()), s.data(), s.size());
+                put(s);
+                r.set_ax(r.cx());
+                r.ok();
+            }
+            return true;
+        default:
+            return false;
+    }
+#endif
+}
+
+void Kernel::int21(Regs& r) {
+#ifdef VX_HAVE_FILE_SERVICES
+    if (files_->serve(r, current())) return;
+#endif
+    if (console_fallback(r)) return;
+    cpu::Memory& mem = mem_;
+    switch (r.ah()) {
+        case 0x00:
+            terminate(r, 0, 0, 0);
+            return;
+        case 0x25:
+            mem.write16(uint32_t(r.al()) * 4, r.dx());
+            mem.write16(uint32_t(r.al()) * 4 + 2, r.ds);
+            return;
+        case 0x35:
+            r.set_bx(mem.read16(uint32_t(r.al()) * 4));
+            r.es = mem.read16(uint32_t(r.al()) * 4 + 2);
+            return;
+        case 0x30: {
+            uint8_t major, minor;
+            version_numbers(m_.dos_version(), &major, &minor);
+            const bool flag = r.al() == 1;
+            r.set_ax(uint16_t(minor << 8 | major));
+            r.set_bx(flag ? 0x0000 : 0xFF00);  // OEM Microsoft; AL=1: version flag 0
+            r.set_cx(0);
+            return;
+        }
+        case 0x31:
+            terminate(r, r.al(), 3, r.dx());
+            return;
+        case 0x33:
+            switch (r.al()) {
+                case 0x00:
+                    r.set_dl(break_flag_);
+                    return;
+                case 0x01:
+                    break_flag_ = r.dl() != 0;
+                    return;
+                case 0x05:
+                    r.set_dl(3);
+                    return;  // booted from C:
+                case 0x06: {
+                    uint8_t major, minor;
+                    version_numbers(m_.dos_version(), &major, &minor);
+                    r.set_bx(uint16_t(minor << 8 | major));
+                    r.set_dx(0);
+                    return;
+                }
+                default:
+                    r.set_al(0xFF);
+                    return;
+            }
+        case 0x37:
+            if (r.al() == 0) {
+                r.set_al(0);
+                r.set_dl('/');
+            } else if (r.al() == 1) {
+                r.set_al(0);
+            } else {
+                r.set_al(0xFF);
+            }
+            return;
+        case 0x48: {
+            auto a = mcb::allocate(mem, arena_first, r.bx(), current().psp);
+            if (a.error) {
+                r.fail(a.error);
+                r.set_bx(a.largest);
+            } else {
+                r.set_ax(a.seg);
+                r.ok();
+            }
+            return;
+        }
+        case 0x49: {
+            uint8_t e = mcb::release(mem, arena_first, r.es);
+            if (e)
+                r.fail(e);
+            else
+                r.ok();
+            return;
+        }
+        case 0x4A: {
+            auto a = mcb::resize(mem, arena_first, r.es, r.bx());
+            if (a.error) {
+                r.fail(a.error);
+                r.set_bx(a.largest);
+            } else {
+                r.ok();
+                // The program's own block: the PSP's top-of-memory word follows it.
+                if (r.es == current().psp) mem.write16(linear(r.es, 2), uint16_t(r.es + r.bx()));
+            }
+            return;
+        }
+        case 0x4B:
+            exec(r);
+            return;
+        case 0x4C:
+            terminate(r, r.al(), 0, 0);
+            return;
+        case 0x4D:
+            r.set_ax(last_return_);
+            last_return_ = 0;
+            r.ok();
+            return;
+        case 0x50:
+            current().psp = r.bx();
+            return;
+        case 0x51:
+        case 0x62:
+            r.set_bx(current().psp);
+            return;
+        default:
+            unimplemented(r, 0x21);
+            return;
+    }
+}
+
+void Kernel::exec(Regs& r) {
+    cpu::Memory& mem = mem_;
+    const std::string given = mem.read_string(r.ds, r.dx());
+    const uint8_t mode = r.al();
+    if (mode != 0 && mode != 1 && mode != 3) {
+        r.fail(error_function);
+        return;
+    }
+    auto file = read_file(m_, given);
+    if (!file) {
+        r.fail(error_not_found);
+        return;
+    }
+    const uint32_t block = linear(r.es, r.bx());
+    if (mode == 3) {
+        uint8_t e = load_overlay(*file, mem.read16(block), mem.read16(block + 2));
+        if (e)
+            r.fail(e);
+        else
+            r.ok();
+        return;
+    }
+    const uint16_t env_seg = mem.read16(block);
+    const uint16_t tail_off = mem.read16(block + 2), tail_seg = mem.read16(block + 4);
+    std::vector<uint8_t> tail;
+    const uint8_t n = std::min<uint8_t>(mem.read8(linear(tail_seg, tail_off)), 126);
+    for (uint8_t i = 0; i < n; ++i)
+        tail.push_back(mem.read8(linear(tail_seg, uint16_t(tail_off + 1 + i))));
+    const std::string path = full_path_upper(m_, given);
+
+    // A file with a tag is a registered host program: it runs here and now.
+    if (mode == 0 && find_tag(*file)) {
+        const uint16_t parent_env = mem.read16(linear(current().psp, 0x2C));
+        std::vector<std::string> env;
+        std::string s;
+        for (uint8_t c : env_block_at(env_seg ? env_seg : parent_env)) {
+            if (c == 0) {
+                if (!s.empty()) env.push_back(s);
+                s.clear();
+            } else {
+                s += char(c);
+            }
+        }
+        dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;
+        const int status =
+            pc::run_program(m_, path, std::string(tail.begin(), tail.end()), env, out);
+        last_return_ = uint16_t(status & 0xFF);
+        r.ok();
+        return;
+    }
+
+    const std::vector<uint8_t> env =
+        env_block_at(env_seg ? env_seg : mem.read16(linear(current().psp, 0x2C)));
+    std::vector<uint8_t> strings(env.begin(), env.end());
+    Loaded l = load(path, *file, tail, strings, current().psp);
+    if (l.error) {
+        r.fail(l.error);
+        return;
+    }
+    // The FCBs the parent passed replace the parsed ones.
+    for (int k = 0; k < 2; ++k) {
+        const uint16_t off = mem.read16(block + 6 + 4 * k), seg = mem.read16(block + 8 + 4 * k);
+        if (off == 0xFFFF && seg == 0xFFFF) continue;
+        if (seg == 0 && off == 0) continue;
+        uint8_t fcb[16];
+        mem.read(linear(seg, off), fcb, sizeof fcb);
+        mem.write(linear(l.psp, uint16_t(0x5C + 0x10 * k)), fcb, sizeof fcb);
+    }
+    // The parent's stack as it is in this call, as DOS keeps it in the PSP.
+    mem.write16(linear(current().psp, 0x2E), r.sp());
+    mem.write16(linear(current().psp, 0x30), r.ss);
+    Proc p;
+    p.p = DosProcess{l.psp, l.psp, 0x80};
+    p.parent = r;
+    p.parent.ok();
+    p.std_out = procs_.empty() ? nullptr : procs_.back().std_out;
+    const uint16_t parent_psp = current().psp;
+    procs_.push_back(p);
+#ifdef VX_HAVE_FILE_SERVICES
+    files_->inherit_handles(parent_psp, l.psp);
+#else
+    (void)parent_psp;
+#endif
+    if (mode == 1) {
+        // Loaded, not started: the caller gets the entry point and stack.
+        Regs e = l.entry;
+        uint16_t sp = e.sp();
+        sp = uint16_t(sp - 2);
+        mem.write16(linear(e.ss, sp), uint16_t(e.eax));
+        mem.write16(block + 0x0E, sp);
+        mem.write16(block + 0x10, e.ss);
+        mem.write16(block + 0x12, e.ip());
+        mem.write16(block + 0x14, e.cs);
+        procs_.back().parent = p.parent;
+        r.ok();
+        return;
+    }
+    cpus_.back()->flush_code();
+    r = l.entry;
+}
+
+void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
+    if (procs_.empty()) {
+        // A driver at boot that ends the "program": its call is over.
+        cpus_.back()->stop();
+        return;
+    }
+    Proc child = procs_.back();
+    const uint16_t psp = child.p.psp;
+    if (type == 3) {
+        mcb::resize(mem_, arena_first, psp, std::max<uint16_t>(keep, 6));
+    } else {
+#ifdef VX_HAVE_FILE_SERVICES
+        files_->close_handles(psp);
+#endif
+        mcb::release_owned(mem_, arena_first, psp);
+    }
+    last_return_ = uint16_t(type << 8 | code);
+    // The vectors the program may have changed through its PSP copies.
+    for (int v = 0; v < 3; ++v)
+        mem_.write32(uint32_t(0x22 + v) * 4, mem_.read32(linear(psp, uint16_t(0x0A + 4 * v))));
+    procs_.pop_back();
+    if (child.top) {
+        top_status_ = code;
+        cpus_.back()->stop();
+        return;
+    }
+    r = child.parent;
+    r.ok();
+}
+
+}  // namespace pc
