@@ -79,7 +79,7 @@ constexpr const char* kMempsp =
     "50h then 51h: 1234\n"
     "62h after restore is our psp: yes\n"
     "tail 5 [ a  b]\n"
-    "environment: mcb valid, owner us, size 0008\n"
+    "environment: mcb valid, owner us\n"
     "strings after the variables: 1\n"
     "program [C:\\MEMPSP.COM]\n"
     "4Ah shrink own block: carry 0\n"

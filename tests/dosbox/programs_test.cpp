@@ -75,6 +75,26 @@ TEST_P(DosBoxPrograms, PrintTheExpectedText) {
     EXPECT_EQ(got, vxsupport::dos_text(without_lines(p.expected, p.vxpc_only_prefix)));
 }
 
+// The exit codes vxpc gives as its status: 3, 7, and 1 from DEVICE.COM for a
+// driver that refused to load.
+TEST(DosBoxExitCodes, ReachTheCommandInterpreter) {
+    if (!dosbox::available()) GTEST_SKIP() << "DOSBox is not installed (make deps)";
+    const fs::path dir =
+        fs::temp_directory_path() / ("vx_dosbox_codes_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    dosbox::stage(dir, {"FILES.COM", "EXECPAR.COM", "CHILD.COM", "CHILDEXE.EXE", "DEVICE.COM",
+                        "TESTDRV.SYS"});
+    const auto out = dosbox::run(
+        dir, {"FILES.COM", "IF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO 3", "EXECPAR.COM",
+              "IF ERRORLEVEL 7 IF NOT ERRORLEVEL 8 ECHO 7", "DEVICE.COM TESTDRV.SYS /fail",
+              "IF ERRORLEVEL 1 IF NOT ERRORLEVEL 2 ECHO 1"});
+    fs::remove_all(dir);
+    EXPECT_EQ(out[1], "3\r\n");
+    EXPECT_EQ(out[3], "7\r\n");
+    EXPECT_EQ(out[5], "1\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Services, DosBoxPrograms, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return vxsupport::case_name(info.param.command); });
 

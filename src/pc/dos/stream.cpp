@@ -139,19 +139,22 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
 }
 
 bool dos::FILE::write(const char* data, size_t n) {
+    if (!mode_.text) return write_raw(data, n);
+    std::string bytes;
+    bytes.reserve(n + n / 8);
+    for (size_t i = 0; i < n; ++i) {
+        if (data[i] == '\n') bytes += '\r';
+        bytes += data[i];
+    }
+    return put(bytes);
+}
+
+bool dos::FILE::write_raw(const char* data, size_t n) { return put(std::string(data, n)); }
+
+bool dos::FILE::put(const std::string& bytes) {
     if (!mode_.write) {
         error_ = true;  // a misuse, not a lost write: close still succeeds
         return false;
-    }
-    std::string bytes;
-    if (mode_.text) {
-        bytes.reserve(n + n / 8);
-        for (size_t i = 0; i < n; ++i) {
-            if (data[i] == '\n') bytes += '\r';
-            bytes += data[i];
-        }
-    } else {
-        bytes.assign(data, n);
     }
     bool ok;
     if (device_) {

@@ -53,6 +53,9 @@ struct dos::FILE {
     size_t read(void* p, size_t size, size_t n);
     // Writes all of `n` bytes (after line-end translation) or nothing.
     bool write(const char* data, size_t n);
+    // The same without translation, whatever the mode: DOS handles carry bytes
+    // as they stand, also on a stream the command interpreter opened as text.
+    bool write_raw(const char* data, size_t n);
     long tell() const;
     int seek(long off, int whence);
     int flush() const { return error_ ? dos::END : 0; }
@@ -70,6 +73,7 @@ struct dos::FILE {
 
   private:
     int raw_peek();
+    bool put(const std::string& bytes);
     bool write_host(const std::string& bytes);
     void discard_replacement();
 

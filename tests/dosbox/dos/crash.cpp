@@ -21,7 +21,7 @@ extern "C" int main(int argc, char** argv) {
         asm volatile("jmp crash_ud");
     }
     if ((how[1] | 0x20) == 'j') {
-        printf("jump to E000:1234\n");
+        printf("jump at E000:1234\n");
         asm volatile("ljmp $0xE000, $0x1234");
     }
     printf("usage: CRASH /UD | /JMP\n");

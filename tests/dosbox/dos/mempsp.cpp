@@ -17,11 +17,14 @@ Regs dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
 // the segment comes back in AX for 48h, so only 49h/4Ah need ES set.
 Regs resize(uint16_t seg, uint16_t paragraphs) { return dos(0x4A00, paragraphs, seg); }
 
-void print_mcb(const char* what, uint16_t seg) {
+// The environment's size depends on its variables, so it is left out there.
+void print_mcb(const char* what, uint16_t seg, bool size = true) {
     const uint16_t mcb = uint16_t(seg - 1);
     const char kind = char(peekb(mcb, 0));
-    printf("%s: mcb %s, owner %s, size %04X\n", what, kind == 'M' || kind == 'Z' ? "valid" : "bad",
-           peekw(mcb, 1) == dosrt_psp ? "us" : "other", peekw(mcb, 3));
+    printf("%s: mcb %s, owner %s", what, kind == 'M' || kind == 'Z' ? "valid" : "bad",
+           peekw(mcb, 1) == dosrt_psp ? "us" : "other");
+    if (size) printf(", size %04X", peekw(mcb, 3));
+    printf("\n");
 }
 
 void memory_blocks() {
@@ -30,7 +33,8 @@ void memory_blocks() {
     print_mcb("own block", dosrt_psp);
 
     r = dos(0x4800, 0xFFFF);
-    printf("48h FFFFh: carry %d code %u, largest %s\n", r.carry, r.ax, r.bx > 0x100 ? "given" : "small");
+    printf("48h FFFFh: carry %d code %u, largest %s\n", r.carry, r.ax,
+           r.bx > 0x100 ? "given" : "small");
     const uint16_t largest = r.bx;
     r = dos(0x4800, largest);
     printf("48h largest: carry %d\n", r.carry);
@@ -81,7 +85,7 @@ void psp() {
     printf("]\n");
 
     const uint16_t env = peekw(dosrt_psp, 0x2C);
-    print_mcb("environment", env);
+    print_mcb("environment", env, false);
     uint16_t at = 0;
     while (!(peekb(env, at) == 0 && peekb(env, uint16_t(at + 1)) == 0)) ++at;
     printf("strings after the variables: %u\n", peekw(env, uint16_t(at + 2)));

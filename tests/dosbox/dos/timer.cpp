@@ -100,6 +100,6 @@ extern "C" int main(int, char**) {
     set_vector(0x1C, timer_old1c);
     printf("vectors restored: %s\n",
            vector_in_table(0x08) == timer_old08 && vector_in_table(0x1C) == timer_old1c ? "yes"
-                                                                                         : "no");
+                                                                                        : "no");
     return 0;
 }
