@@ -63,13 +63,17 @@ foreach(src ${VX_DOS_RT_SOURCES})
   list(APPEND _rt_objs ${obj})
 endforeach()
 set(VX_DOS_RT_LIB ${VX_DOS_OUT}/libdosrt.a)
-add_custom_command(OUTPUT ${VX_DOS_RT_LIB}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${VX_DOS_RT_LIB}
-  COMMAND ${VX_DOS_AR} rcs ${VX_DOS_RT_LIB} ${_rt_objs}
+# The archive is written by the dosrt target alone and replaced only when it
+# changed (ar is deterministic), so programs relink on a real change and the
+# parallel build never writes it twice.
+add_custom_target(dosrt ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${VX_DOS_RT_LIB}.new
+  COMMAND ${VX_DOS_AR} rcsD ${VX_DOS_RT_LIB}.new ${_rt_objs}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VX_DOS_RT_LIB}.new ${VX_DOS_RT_LIB}
   DEPENDS ${_rt_objs}
+  BYPRODUCTS ${VX_DOS_RT_LIB}.new
   COMMENT "DOS run time"
   VERBATIM)
-add_custom_target(dosrt ALL DEPENDS ${VX_DOS_RT_LIB})
 
 function(vx_dos_binary name kind)
   cmake_parse_arguments(A "NO_CRT0;NO_RUNTIME" "OUTPUT;LINKER_SCRIPT;DEVICE_NAME;DEVICE_ATTR;STACK"
@@ -129,11 +133,8 @@ function(vx_dos_binary name kind)
     COMMENT "DOS ${kind} ${name}"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${A_OUTPUT})
-  # The library's rule belongs to the dosrt target; without this order every
-  # program would run it too, and parallel builds would race on the archive.
-  if(NOT A_NO_RUNTIME)
-    add_dependencies(dos_${name} dosrt)
-  endif()
+  # The archive is the dosrt target's alone; programs wait for it.
+  add_dependencies(dos_${name} dosrt)
   set(VX_DOS_${name}_FILE ${A_OUTPUT} PARENT_SCOPE)
 endfunction()
 
@@ -144,6 +145,35 @@ vx_dos_binary(HELLOSYS SYS SOURCES ${VX_DOS_RT_DIR}/hello/hello_sys.cpp DEVICE_N
 
 # The kit's loader for drivers from the command line.
 vx_dos_binary(DEVICE COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/device.cpp)
+
+# The card enabler, both builds, from the same logic as the host build; the
+# frame (device header, strategy and interrupt routines, entry) is frame.S.
+set(_vx_enabler_logic configure options report settings socket vxpoint)
+list(TRANSFORM _vx_enabler_logic PREPEND ${CMAKE_SOURCE_DIR}/src/enabler/)
+list(TRANSFORM _vx_enabler_logic APPEND .cpp)
+foreach(_b VXPOINT VXPOINT2)
+  set(_defs)
+  if(_b STREQUAL "VXPOINT2")
+    set(_defs VX_EARLIER_BUILD)
+  endif()
+  vx_dos_binary(${_b} EXE NO_CRT0
+    LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/enabler/dos/vxpoint.ld
+    SOURCES ${CMAKE_SOURCE_DIR}/src/enabler/dos/frame.S ${CMAKE_SOURCE_DIR}/src/enabler/dos/main.cpp
+            ${_vx_enabler_logic}
+    DEFINES ${_defs})
+endforeach()
+
+# The demo distribution's drivers and the demo C:'s stand-ins. The board
+# drivers carry the adapter search of src/hardware, the installer's own source.
+set(_vx_board_search ${CMAKE_SOURCE_DIR}/src/hardware/asictest.cpp
+    ${CMAKE_SOURCE_DIR}/src/hardware/board_data.cpp)
+vx_dos_binary(KBOARD SYS DEVICE_NAME "KBOARD$"
+  SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
+vx_dos_binary(GBOARD SYS DEVICE_NAME "GBOARD$" DEFINES BOARD_GBOARD
+  SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
+vx_dos_binary(VXCDROM SYS DEVICE_NAME "VXCDROM" SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.cpp)
+vx_dos_binary(MSCDEX EXE SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/mscdex.cpp)
+vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)
 
 # Test programs of the int 21h file services.
 vx_dos_binary(FILES COM SOURCES ${CMAKE_SOURCE_DIR}/tests/pc_int21/dos/files.cpp)

@@ -223,6 +223,8 @@ int run(const Options& o) {
         pc::RunResult r = pc::run_headless_on(m, o.command_line, run);
         end.status = r.status;
         end.keys_exhausted = r.keys_exhausted;
+        end.fault = r.fault;
+        if (!r.fault.empty() && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
         end.cells = r.cells;
         // The message goes on a line of its own.
         if (r.keys_exhausted && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
@@ -234,6 +236,7 @@ int run(const Options& o) {
         t.leave_full_screen();
     }
     const bool screen_written = write_screen(o.screen_file, end.cells);
+    if (!end.fault.empty()) std::cerr << "vxpc: the program stopped the CPU: " << end.fault << "\n";
     if (end.keys_exhausted)
         std::cerr << "vxpc: the key list ran out while the program waited for a key\n";
     if (!screen_written && end.status == 0) return bad_usage;

@@ -24,11 +24,12 @@ uint16_t call_ds, call_es;
             "movw %[ces], %%es\n\tmovw %[cds], %%ds\n\t"                               \
             "int $" #vec                                                               \
             "\n\t"                                                                     \
-            "popl %%ebp\n\tpopw %%es\n\tpopw %%ds"                                     \
+            "movw %%es, %%cs:%[ces]\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"           \
             : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(c)   \
             : [cds] "m"(call_ds), [ces] "m"(call_es)                                   \
             : "memory");                                                               \
         r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx, r.si = si, r.di = di, r.carry = c; \
+        r.es = call_es;                                                                \
     }
 
 DOSRT_INT(int21, 0x21)

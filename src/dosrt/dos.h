@@ -62,7 +62,8 @@ inline void pokew(uint16_t seg, uint16_t off, uint16_t v) {
                  : "memory");
 }
 
-// Registers for a service call; the carry flag comes back in `carry`.
+// Registers for a service call; the carry flag comes back in `carry`, ES as
+// the service left it. DS and ES of 0 mean the program's own segment.
 struct Regs {
     uint16_t ax, bx, cx, dx, si, di;
     uint16_t ds, es;
@@ -136,6 +137,17 @@ class TextFile {
     bool eof_ = false;
     char buf_[256];
 };
+
+// Interrupt vectors: read (35h) and set (25h).
+uint32_t get_vector(uint8_t n);  // segment << 16 | offset
+void set_vector(uint8_t n, uint32_t seg_off);
+
+// The start-up's pieces, for programs with a start-up of their own: the
+// program's path from its environment ("" without one), and the command tail
+// at seg:0080h split into argv[1] on (blanks and tabs separate, double quotes
+// group); returns argc, argv[argc] is null.
+void program_path(uint16_t psp, char* out, int n);
+int split_tail(uint16_t seg, char* store, char** argv, int max_args);
 
 // Ends the program with the exit code (clean-ups run first).
 [[noreturn]] void exit(int code);

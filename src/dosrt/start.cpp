@@ -18,10 +18,12 @@ char* arg_vec[MAX_ARGS + 1];
 void (*exit_fns[MAX_EXIT])();
 int exit_count;
 
+}  // namespace
+
 // argv[0] is the program's path from the end of its environment block.
-void program_path(char* out, int n) {
+void program_path(uint16_t psp, char* out, int n) {
     out[0] = 0;
-    const uint16_t env = peekw(dosrt_psp, 0x2C);
+    const uint16_t env = peekw(psp, 0x2C);
     if (env == 0) return;
     uint16_t at = 0;
     while (at < 0x7FF0 && !(peekb(env, at) == 0 && peekb(env, uint16_t(at + 1)) == 0)) ++at;
@@ -30,8 +32,6 @@ void program_path(char* out, int n) {
     for (uint8_t c; i < n - 1 && (c = peekb(env, uint16_t(at + i))) != 0; ++i) out[i] = char(c);
     out[i] = 0;
 }
-
-}  // namespace
 
 // The tail at PSP:0080h split at blanks and tabs; double quotes group words.
 int split_tail(uint16_t seg, char* store, char** argv, int max_args) {
@@ -59,6 +59,19 @@ int split_tail(uint16_t seg, char* store, char** argv, int max_args) {
     if (in_word) store[at++] = 0;
     argv[argc] = nullptr;
     return argc;
+}
+
+uint32_t get_vector(uint8_t n) {
+    Regs r{};
+    r.ax = uint16_t(0x3500 | n);
+    int21(r);
+    return uint32_t(r.es) << 16 | r.bx;
+}
+
+void set_vector(uint8_t n, uint32_t seg_off) {
+    Regs r{};
+    r.ax = uint16_t(0x2500 | n), r.dx = uint16_t(seg_off), r.ds = uint16_t(seg_off >> 16);
+    int21(r);
 }
 
 int atexit(void (*fn)()) {
@@ -90,7 +103,7 @@ extern "C" [[noreturn]] void dosrt_start() {
     using namespace dosrt;
     run_constructors();
     char* path = arg_store + 130;
-    program_path(path, 80);
+    program_path(dosrt_psp, path, 80);
     arg_vec[0] = path;
     int argc = split_tail(dosrt_psp, arg_store, arg_vec, MAX_ARGS);
     exit(main(argc, arg_vec));
@@ -99,6 +112,7 @@ extern "C" [[noreturn]] void dosrt_start() {
 // What the compiler's C++ support expects from a run time.
 extern "C" {
 void* __dso_handle = nullptr;
+int atexit(void (*fn)()) { return dosrt::atexit(fn); }
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }  // statics live until the end
 void __cxa_pure_virtual() { dosrt::exit(0xFF); }
 }

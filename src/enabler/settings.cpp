@@ -1,7 +1,5 @@
 #include "enabler/settings.h"
 
-#include <cstdio>
-
 namespace vxpoint {
 
 const char* const strgs[LABELS] = {"COREGS",     "IO_WINDOW1", "IO_WINDOW2",     "IO_CONTROL",
@@ -75,9 +73,11 @@ void set_word(Run& r, int reg, uint16_t value) {
 int find_label(const char* label) {
     for (int i = 0; i < LABELS; ++i)
         if (same_nocase(label, strgs[i])) return i;
-    char name[16];
+    static const char HEX[] = "0123456789ABCDEF";
+    char name[] = "S_BYTExx";
     for (int reg = 0; reg < SOCKET_REGS; ++reg) {
-        std::snprintf(name, sizeof name, "S_BYTE%02X", reg);
+        name[6] = HEX[reg >> 4];
+        name[7] = HEX[reg & 15];
         if (same_nocase(label, name)) return 100 + reg;
     }
     return NOT_FOUND;
@@ -180,7 +180,8 @@ void read_settings(Run& r) {
     if (!open) {
         r.io.print("WARNING: Ini-File \"%s\" not found!\n", r.fname);
         r.io.print("         Using defaults!\n");
-        std::snprintf(r.fname, sizeof r.fname, "defaults");
+        static const char DEFAULTS[] = "defaults";
+        for (unsigned i = 0; i < sizeof DEFAULTS; ++i) r.fname[i] = DEFAULTS[i];
     }
     build_image(r);
     if (open) {

@@ -1,6 +1,14 @@
 // Real-mode programs on the CPU: output through int 21h, exit codes, EXEC,
 // memory blocks, vectors and the timer, video memory, keys, ports, faults.
+#include <fstream>
+#include <iterator>
+
 #include "cpu_fixture.h"
+#include "pc/api.h"
+#include "pc/bus/bus.h"
+#include "pc/cpu/cpu.h"
+#include "pc/dos/images.h"
+#include "pc/dos/program.h"
 
 namespace cpu_test {
 namespace {
@@ -11,6 +19,147 @@ TEST_F(CpuTest, ComProgramPrintsAndItsExitCodeIsTheStatus) {
     EXPECT_EQ(r.out, "Hello from x86\n");
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.row(1).substr(0, 14), "Hello from x86");
+}
+
+TEST_F(CpuTest, ExecRunsTheChildWithItsTailAndTheParentGetsItsCode) {
+    put("PARENT.COM");
+    put("CHILD.COM");
+    auto r = run("PARENT");
+    EXPECT_EQ(r.out, "[ abc]\nC:\\CHILD.COM\nchild returned 002A\n");
+    EXPECT_EQ(r.status, 43);
+}
+
+TEST_F(CpuTest, ExecOfAMissingFileFailsWithError2) {
+    put("PARENT.COM");
+    auto r = run("PARENT");
+    EXPECT_EQ(r.out, "0002 EXEC failed\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(CpuTest, ExecOfATaggedFileRunsTheRegisteredProgram) {
+    pc::register_program("T-CPU-CHILD", [](pc::Program& p) {
+        dos::fputs(("host child [" + p.tail() + "]\n").c_str(), p.std_out());
+        return 9;
+    });
+    put("PARENT.COM");
+    const auto exe = pc::make_exe("T-CPU-CHILD", pc::exit_stub());
+    write("CHILD.COM", std::string(exe.begin(), exe.end()));
+    auto r = run("PARENT");
+    EXPECT_EQ(r.out, "host child [ abc]\nchild returned 0009\n");
+    EXPECT_EQ(r.status, 10);
+}
+
+class CpuWindowsTest : public CpuTest {
+  protected:
+    std::string extra_ini() const override {
+        return "[dos]\nversion = MS-DOS Version 5.0\n[windows]\nrunning = enhanced 3.11\n";
+    }
+};
+
+TEST_F(CpuWindowsTest, SystemFunctionsAnswerFromTheMachineFile) {
+    put("SYSFN.COM");
+    pc::RunOptions opt;
+    opt.trace_path = (root_ / "trace.txt").string();
+    auto r = run("SYSFN", opt);
+    // 5.00 twice, switch '/', Windows 3.11, PSP, an unknown function fails
+    // twice with error 1, vector 60h as set.
+    EXPECT_EQ(r.out, "00050005/\n0B03\n00010001\n1234\n");
+    EXPECT_EQ(r.status, 0);
+    std::ifstream in(root_ / "trace.txt");
+    const std::string trace(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(trace, "INT 21 AH=77 not implemented\n");
+}
+
+TEST_F(CpuTest, MemoryBlocksAreAllocatedFreedAndResized) {
+    put("MEMORY.COM");
+    auto r = run("MEMORY");
+    EXPECT_EQ(r.out, "0008\ngrown in place\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CpuTest, SlicesNeitherRepeatNorLoseWork) {
+    put("STRESS.COM");
+    auto r = run("STRESS");
+    EXPECT_EQ(r.out, "all calls answered\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CpuTest, HookedTimerVectorSeesTicksAndMaskedTicksAreLost) {
+    put("TIMER.COM");
+    auto r = run("TIMER");
+    EXPECT_EQ(r.out, "three ticks seen\nno tick while masked\ntwo seconds polled\n");
+    EXPECT_EQ(r.status, 0);
+    // The hooked 1Ch chained to the BIOS: the vector is the BIOS stub again.
+    pc::cpu::BusMemory mem(machine().bus());
+    EXPECT_EQ(mem.read16(0x1C * 4 + 2), 0xF000);
+}
+
+TEST_F(CpuTest, VideoMemoryAndInt10hShowOnTheScreen) {
+    put("VIDEO.COM");
+    auto r = run("VIDEO");
+    EXPECT_EQ(r.ch(1, 1), 'X');
+    EXPECT_EQ(r.attr(1, 1), 0x1E);
+    // 09h left the cursor where it was: DOS output overwrites the characters
+    // and keeps their attribute.
+    EXPECT_EQ(r.row(5).substr(9, 7), "0409YY ");
+    for (int x = 10; x < 16; ++x) EXPECT_EQ(r.attr(x, 5), 0x2F) << x;
+    EXPECT_EQ(r.attr(16, 5), 0x07);
+    EXPECT_EQ(r.row(6).substr(0, 6), "Z5003 ");  // teletype; 80 columns, mode 3
+    EXPECT_EQ(r.out, "0409\n5003\n");
+}
+
+TEST_F(CpuTest, KeysComeFromTheKeyList) {
+    put("KEYS.COM");
+    pc::RunOptions opt;
+    opt.keys = "a,Enter";
+    auto r = run("KEYS", opt);
+    EXPECT_EQ(r.out, "1E61 1C0D \n");
+}
+
+TEST_F(CpuTest, PortsAndDeviceWindowsGoThroughTheBusAndTheTrace) {
+    put("PORTS.COM");
+    uint8_t written = 0;
+    auto window = machine().bus().map_memory(
+        0xD0000, 0x1000, [](uint32_t off) { return uint8_t(0x50 + off); },
+        [&](uint32_t off, uint8_t v) { written = uint8_t(off == 0x10 ? v : 0); });
+    pc::RunOptions opt;
+    opt.trace_path = (root_ / "trace.txt").string();
+    auto r = run("PORTS", opt);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(written, 0x41);
+    std::ifstream in(root_ / "trace.txt");
+    const std::string trace(std::istreambuf_iterator<char>(in), {});
+    for (const char* line : {"OUT 03E0 00\nIN 03E1 ", "OUT 03E0 02\nOUT 03E1 01\nIN 03E0 ",
+                             "MRD D0000 50\nMWR D0010 41\n"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+}
+
+TEST_F(CpuTest, ProtectedModeAndBackWithTheProgramsOwnGdt) {
+    put("PMODE.COM");
+    auto r = run("PMODE");
+    EXPECT_EQ(r.out, "12345678\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CpuTest, InvalidOpcodeEndsTheRunWithTheFaultAndItsAddress) {
+    put("CRASH.COM");
+    auto r = run("CRASH");
+    EXPECT_EQ(r.out, "before the crash\n");
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.fault.substr(0, 18), "Invalid opcode at ");
+    EXPECT_EQ(r.fault.substr(r.fault.size() - 5), ":0107");
+}
+
+TEST_F(CpuTest, DriverInConfigSysIsInitialisedOnTheCpu) {
+    put("CPUDRV.SYS");
+    write("CONFIG.SYS", "DEVICE=C:\\CPUDRV.SYS /X:1 hello\r\n");
+    pc::RunOptions opt;
+    opt.boot = true;
+    opt.cd = "C:\\";
+    auto r = run("", opt);
+    EXPECT_NE(r.out.find("C:\\CPUDRV.SYS /X:1 hello\nCPUDRV$   status 0100h  resident 33 bytes\n"),
+              std::string::npos)
+        << r.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pc/bus/bus.h"
 #include "pc/dos/devhdr.h"
 #include "pc/dos/images.h"
+#include "pc/dos/kernel.h"
 #include "pc/dos/loader.h"
 #include "pc/dos/lookup.h"
 #include "pc/dos/program.h"
@@ -66,8 +67,8 @@ DriverLoad failure(const std::string& what, const std::string& path) {
 
 uint16_t paragraphs(uint32_t bytes) { return uint16_t((bytes + 15) / 16); }
 
-void place_image(Memory& mem, uint16_t seg, const std::vector<uint8_t>& image) {
-    const uint32_t room = uint32_t(memory_top_seg - seg) * 16;
+void place_image(Memory& mem, uint16_t seg, const std::vector<uint8_t>& image, uint16_t top) {
+    const uint32_t room = uint32_t(top - seg) * 16;
     const uint32_t clear = std::min(room, std::max(driver_segment_bytes, uint32_t(image.size())));
     const uint32_t base = Bus::physical(seg, 0);
     for (uint32_t i = 0; i < clear; ++i) mem.bus.write(base + i, 0);
@@ -114,6 +115,23 @@ std::string call_interrupt(Machine& m, const DriverInterrupt& interrupt, const s
     return "";
 }
 
+DriverLoad read_back(Memory& mem, uint16_t seg) {
+    DriverLoad d;
+    d.loaded = true;
+    d.name = header_name(mem, seg);
+    d.status = mem.getw(dos_data_seg, request_off + rq::status);
+    const uint16_t brk_off = mem.getw(dos_data_seg, request_off + rq::break_address);
+    const uint16_t brk_seg = mem.getw(dos_data_seg, request_off + rq::break_address + 2);
+    const uint32_t start = Bus::physical(seg, 0);
+    const uint32_t end = (uint32_t(brk_seg) << 4) + brk_off;
+    d.resident_bytes = end > start ? end - start : 0;
+    if (!(d.status & status_error) && d.resident_bytes > 0) {
+        const uint32_t next = uint32_t(seg) + paragraphs(d.resident_bytes);
+        mem.putw(dos_data_seg, free_seg_word, uint16_t(std::min<uint32_t>(next, memory_top_seg)));
+    }
+    return d;
+}
+
 }  // namespace
 
 DriverLoad load_driver(Machine& m, const std::string& device_line, dos::FILE* std_out,
@@ -134,17 +152,51 @@ DriverLoad load_driver(Machine& m, const std::string& device_line, dos::FILE* st
     if (image->size() < devhdr::size) return failure("Not a device driver", path);
     auto tag = find_tag(*file);
     auto interrupt = tag ? find_driver(*tag) : std::nullopt;
-    if (!interrupt) return failure("Not a known device driver", path);
+    if (tag && !interrupt) return failure("Not a known device driver", path);
     if (line.size() > max_line) return failure("DEVICE line too long", path);
 
     Memory mem{m.bus()};
-    const uint16_t used = mem.getw(dos_data_seg, free_seg_word);
-    const uint16_t seg = used == 0 ? first_driver_seg : used;
-    if (uint32_t(seg) + paragraphs(uint32_t(image->size())) > memory_top_seg) {
-        return failure("Insufficient memory for driver", path);
+    Kernel& kernel = m.kernel();
+    uint16_t seg, top = memory_top_seg;
+    if (kernel.arena_ready()) {
+        // Programs have run: the driver's memory is a block of the arena.
+        const uint16_t need = paragraphs(uint32_t(image->size()));
+        const uint16_t want = uint16_t(std::max<uint32_t>(need, driver_segment_bytes / 16));
+        uint16_t got = want;
+        seg = kernel.allocate_driver(want);
+        if (seg == 0) seg = kernel.allocate_driver(got = need);
+        if (seg == 0) return failure("Insufficient memory for driver", path);
+        top = uint16_t(seg + got);
+    } else {
+        const uint16_t used = mem.getw(dos_data_seg, free_seg_word);
+        seg = used == 0 ? first_driver_seg : used;
+        if (uint32_t(seg) + paragraphs(uint32_t(image->size())) > memory_top_seg) {
+            return failure("Insufficient memory for driver", path);
+        }
     }
-    place_image(mem, seg, *image);
+    place_image(mem, seg, *image, top);
     build_request(mem, line, command);
+    // What stays of an arena block: the resident part, nothing after a failure.
+    auto done = [&](DriverLoad d) {
+        if (kernel.arena_ready() && top != memory_top_seg)
+            kernel.shrink_driver(
+                seg, d.loaded && !(d.status & status_error) ? paragraphs(d.resident_bytes) : 0);
+        return d;
+    };
+
+    if (!tag) {
+        // Real driver code: both routines run on the CPU.
+        const uint16_t strategy =
+            uint16_t((*image)[devhdr::strategy] | (*image)[devhdr::strategy + 1] << 8);
+        const uint16_t entry =
+            uint16_t((*image)[devhdr::interrupt] | (*image)[devhdr::interrupt + 1] << 8);
+        dos::FILE* out = std_out;
+        Program driver(m, path, {path}, {}, std_out);
+        if (out == nullptr) out = open_console(m, &driver);
+        RunningScope scope(m, driver);
+        kernel.call_driver(seg, strategy, entry, dos_data_seg, request_off, out);
+        return done(read_back(mem, seg));
+    }
 
     StrategyCall call;
     call.cs = seg;
@@ -156,26 +208,13 @@ DriverLoad load_driver(Machine& m, const std::string& device_line, dos::FILE* st
     if (!strategy_error.empty()) {
         std::string e = strategy_error;
         e[0] = char(std::toupper(static_cast<unsigned char>(e[0])));
-        return failure(e, path);
+        return done(failure(e, path));
     }
 
     const std::string interrupt_error = call_interrupt(m, *interrupt, path, seg, std_out);
-    if (!interrupt_error.empty()) return failure(interrupt_error, path);
+    if (!interrupt_error.empty()) return done(failure(interrupt_error, path));
 
-    DriverLoad d;
-    d.loaded = true;
-    d.name = header_name(mem, seg);
-    d.status = mem.getw(dos_data_seg, request_off + rq::status);
-    const uint16_t brk_off = mem.getw(dos_data_seg, request_off + rq::break_address);
-    const uint16_t brk_seg = mem.getw(dos_data_seg, request_off + rq::break_address + 2);
-    const uint32_t start = Bus::physical(seg, 0);
-    const uint32_t end = (uint32_t(brk_seg) << 4) + brk_off;
-    d.resident_bytes = end > start ? end - start : 0;
-    if (!(d.status & status_error) && d.resident_bytes > 0) {
-        const uint32_t next = uint32_t(seg) + paragraphs(d.resident_bytes);
-        mem.putw(dos_data_seg, free_seg_word, uint16_t(std::min<uint32_t>(next, memory_top_seg)));
-    }
-    return d;
+    return done(read_back(mem, seg));
 }
 
 std::string driver_report(const DriverLoad& d) {

@@ -39,7 +39,26 @@ void Kernel::start() {
     for (uint16_t i = 0; i < 0x100; ++i) mem_.write8(linear(system_psp, i), 0);
     mem_.write16(linear(system_psp, 0), 0x20CD);
     mem_.write16(linear(system_psp, 0x16), system_psp);
-    mcb::init(mem_, arena_first, memory_top);
+}
+
+void Kernel::ensure_arena() {
+    if (arena_first_) return;
+    // Above the drivers loaded so far (their first free paragraph at 0070:0000).
+    const uint16_t used = mem_.read16(linear(0x0070, 0));
+    arena_first_ = used > arena_default ? used : arena_default;
+    mcb::init(mem_, arena_first_, memory_top);
+}
+
+uint16_t Kernel::allocate_driver(uint16_t paragraphs) {
+    auto a = mcb::allocate(mem_, arena_first_, paragraphs, 0x0008);
+    return a.error ? 0 : a.seg;
+}
+
+void Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
+    if (paragraphs == 0)
+        mcb::release(mem_, arena_first_, seg);
+    else
+        mcb::resize(mem_, arena_first_, seg, paragraphs);
 }
 
 void Kernel::install_services(cpu::Cpu& c) {
@@ -93,10 +112,9 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     const size_t depth = procs_.size();
     procs_.push_back(p);
 #ifdef VX_HAVE_FILE_SERVICES
-    if (depth == 0)
-        files_->init_handles(l.psp, std_out);
-    else
-        files_->inherit_handles(procs_[depth - 1].p.psp, l.psp);
+    // Started by the host (the command interpreter): its standard handles,
+    // with the output as the interpreter redirected it.
+    files_->init_handles(l.psp, std_out);
 #endif
     const Regs saved = c.regs();
     c.set_regs(l.entry);
@@ -110,7 +128,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
 #ifdef VX_HAVE_FILE_SERVICES
             files_->close_handles(procs_.back().p.psp);
 #endif
-            mcb::release_owned(mem_, arena_first, procs_.back().p.psp);
+            mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
             procs_.pop_back();
         }
         c.set_regs(saved);
@@ -123,15 +141,9 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
 void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off, dos::FILE* std_out) {
     cpu::Cpu& c = cpu();
-    Proc p;
-    p.p = system_;
-    p.top = true;
-    p.std_out = std_out;
-    (void)p;
+    driver_out_ = std_out;
 #ifdef VX_HAVE_FILE_SERVICES
-    static bool handles = false;
-    if (!handles) files_->init_handles(system_psp, std_out);
-    handles = true;
+    files_->init_handles(system_psp, std_out);
 #endif
     const Regs saved = c.regs();
     for (uint16_t entry : {strategy, interrupt}) {
@@ -169,12 +181,12 @@ void Kernel::run_cpu(cpu::Cpu& c) {
         ~TimerRoute() { clock.set_vector(Clock::timer_vector, old); }
     } route{clock, clock.get_vector(Clock::timer_vector)};
     clock.set_vector(Clock::timer_vector, [this] { ++pending_ticks_; });
-    c.run([this, &c](uint64_t host_ns) { slice_done(c, host_ns); });
+    c.run([this, &c](uint64_t blocks) { slice_done(c, blocks); });
 }
 
-void Kernel::slice_done(cpu::Cpu& c, uint64_t host_ns) {
+void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
     Clock& clock = m_.clock();
-    uint64_t ns = clock.realtime() ? host_ns : host_ns * m_.settings().cpu_time_scale;
+    uint64_t ns = blocks * m_.settings().block_ns;
     if (c.halted()) {
         if (!c.interrupts_enabled())
             throw cpu::CpuFault("HLT with interrupts disabled at " + [&] {

@@ -35,7 +35,7 @@ class Kernel {
   public:
     // Low memory: the system's own PSP (for drivers at boot), then the program arena.
     static constexpr uint16_t system_psp = 0x0060;
-    static constexpr uint16_t arena_first = 0x2000;  // first MCB of the program arena
+    static constexpr uint16_t arena_default = 0x2000;  // first MCB when no driver is loaded
     static constexpr uint16_t memory_top = 0xA000;
     static constexpr uint16_t kernel_stack_seg = 0x0090;  // 0900h-0FFFh for driver calls
 
@@ -54,6 +54,12 @@ class Kernel {
     // interrupt routine, both far, on the CPU.
     void call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                      uint16_t req_off, dos::FILE* std_out);
+
+    // Drivers loaded once programs have run take their memory from the arena
+    // (owner 0008h, the system); the block shrinks to what stays resident.
+    bool arena_ready() const { return arena_first_ != 0; }
+    uint16_t allocate_driver(uint16_t paragraphs);          // 0 when there is no room
+    void shrink_driver(uint16_t seg, uint16_t paragraphs);  // 0 frees it
 
     cpu::Cpu& cpu();
     cpu::Memory& memory() { return mem_; }
@@ -75,9 +81,10 @@ class Kernel {
     };
 
     void start();
+    void ensure_arena();
     void install_services(cpu::Cpu& c);
     void run_cpu(cpu::Cpu& c);
-    void slice_done(cpu::Cpu& c, uint64_t host_ns);
+    void slice_done(cpu::Cpu& c, uint64_t blocks);
     void deliver_ticks(cpu::Cpu& c);
 
     // Loading (kernel_load.cpp).
@@ -104,9 +111,11 @@ class Kernel {
     uint16_t last_return_ = 0;
     int top_status_ = 0;
     bool started_ = false;
+    uint16_t arena_first_ = 0;  // the first MCB; 0 until the first program loads
     unsigned pending_ticks_ = 0;
     std::set<int> named_;  // unimplemented functions already named in the trace
     bool break_flag_ = false;
+    dos::FILE* driver_out_ = nullptr;  // standard output of a driver's INIT
 };
 
 }  // namespace pc

@@ -56,7 +56,7 @@ bool Kernel::console_fallback(Regs& r) {
     return false;
 #else
     // Until the file services are in: output to the standard output only.
-    dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;
+    dos::FILE* out = procs_.empty() ? driver_out_ : procs_.back().std_out;
     auto put = [&](const std::string& s) {
         if (out) dos::fwrite(s.data(), 1, s.size(), out);
     };
@@ -148,7 +148,7 @@ void Kernel::int21(Regs& r) {
             }
             return;
         case 0x48: {
-            auto a = mcb::allocate(mem, arena_first, r.bx(), current().psp);
+            auto a = mcb::allocate(mem, arena_first_, r.bx(), current().psp);
             if (a.error) {
                 r.fail(a.error);
                 r.set_bx(a.largest);
@@ -159,7 +159,7 @@ void Kernel::int21(Regs& r) {
             return;
         }
         case 0x49: {
-            uint8_t e = mcb::release(mem, arena_first, r.es);
+            uint8_t e = mcb::release(mem, arena_first_, r.es);
             if (e)
                 r.fail(e);
             else
@@ -167,14 +167,12 @@ void Kernel::int21(Regs& r) {
             return;
         }
         case 0x4A: {
-            auto a = mcb::resize(mem, arena_first, r.es, r.bx());
+            auto a = mcb::resize(mem, arena_first_, r.es, r.bx());
             if (a.error) {
                 r.fail(a.error);
                 r.set_bx(a.largest);
             } else {
-                r.ok();
-                // The program's own block: the PSP's top-of-memory word follows it.
-                if (r.es == current().psp) mem.write16(linear(r.es, 2), uint16_t(r.es + r.bx()));
+                r.ok();  // the PSP's top-of-memory word stays as it was at load, as on DOS
             }
             return;
         }
@@ -312,12 +310,12 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
     Proc child = procs_.back();
     const uint16_t psp = child.p.psp;
     if (type == 3) {
-        mcb::resize(mem_, arena_first, psp, std::max<uint16_t>(keep, 6));
+        mcb::resize(mem_, arena_first_, psp, std::max<uint16_t>(keep, 6));
     } else {
 #ifdef VX_HAVE_FILE_SERVICES
         files_->close_handles(psp);
 #endif
-        mcb::release_owned(mem_, arena_first, psp);
+        mcb::release_owned(mem_, arena_first_, psp);
     }
     last_return_ = uint16_t(type << 8 | code);
     // The vectors the program may have changed through its PSP copies.

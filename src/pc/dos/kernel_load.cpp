@@ -113,6 +113,7 @@ std::vector<uint8_t> Kernel::env_block_at(uint16_t seg) const {
 Kernel::Loaded Kernel::load(const std::string& path, const std::vector<uint8_t>& file,
                             const std::vector<uint8_t>& tail, const std::vector<uint8_t>& env,
                             uint16_t parent_psp) {
+    ensure_arena();
     Loaded l;
     const bool exe = is_mz(file);
     std::optional<ExeHeader> h;
@@ -133,7 +134,7 @@ Kernel::Loaded Kernel::load(const std::string& path, const std::vector<uint8_t>&
     e.push_back(0);
     e.insert(e.end(), path.begin(), path.end());
     e.push_back(0);
-    auto env_seg = mcb::allocate(mem_, arena_first, uint16_t((e.size() + 15) / 16), parent_psp);
+    auto env_seg = mcb::allocate(mem_, arena_first_, uint16_t((e.size() + 15) / 16), parent_psp);
     if (env_seg.error) {
         l.error = mcb::error_memory;
         return l;
@@ -149,16 +150,16 @@ Kernel::Loaded Kernel::load(const std::string& path, const std::vector<uint8_t>&
     } else {
         need += 0x10;  // a little stack at least
     }
-    const uint16_t largest = mcb::largest_free(mem_, arena_first);
+    const uint16_t largest = mcb::largest_free(mem_, arena_first_);
     if (need > largest) {
-        mcb::release(mem_, arena_first, env_seg.seg);
+        mcb::release(mem_, arena_first_, env_seg.seg);
         l.error = mcb::error_memory;
         return l;
     }
     const uint16_t size = uint16_t(std::min<uint32_t>(want, largest));
-    auto block = mcb::allocate(mem_, arena_first, size, 0);
+    auto block = mcb::allocate(mem_, arena_first_, size, 0);
     if (block.error) {
-        mcb::release(mem_, arena_first, env_seg.seg);
+        mcb::release(mem_, arena_first_, env_seg.seg);
         l.error = mcb::error_memory;
         return l;
     }

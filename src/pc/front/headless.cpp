@@ -137,6 +137,7 @@ RunResult run_headless_on(Machine& m, const std::string& command_line, const Run
     RunResult r;
     r.status = end.status;
     r.keys_exhausted = end.keys_exhausted;
+    r.fault = end.fault;
     r.out = f.out();
     r.cells = std::move(end.cells);
     r.screen = screen_text(r.cells);

@@ -38,6 +38,7 @@ struct RunOptions {
 struct RunResult {
     int status = 0;  // DOS exit status; 125 when the keys ran out
     bool keys_exhausted = false;
+    std::string fault;                // the CPU fault that ended the run ("Invalid opcode at ...")
     std::string out;                  // DOS standard output as UTF-8 (CP437 mapped)
     std::vector<std::string> screen;  // the last screen: rows of 80 UTF-8 characters
     std::vector<uint8_t> cells;       // the last screen: char, attribute pairs (80 x rows)

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "pc/bios/bios_services.h"
 #include "pc/bios/clock.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/screen.h"
 #include "pc/bus/bus.h"
+#include "pc/cpu/cpu.h"
 #include "pc/dos/boot.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/shell.h"
@@ -86,6 +88,14 @@ SessionEnd run_session(Machine& m, Frontend& f, const std::string& command_line,
                 end.status = run_command(m, command_line);
             }
             f.present();
+            end.cells = m.screen().snapshot();
+        } catch (const cpu::CpuFault& e) {
+            end.status = cpu_fault_status;
+            end.fault = e.what();
+            end.cells = m.screen().snapshot();
+        } catch (const BootstrapRequest& e) {
+            end.status = cpu_fault_status;
+            end.fault = e.what();
             end.cells = m.screen().snapshot();
         } catch (const KeysExhausted& e) {
             end.status = keys_exhausted_status;
