@@ -86,22 +86,9 @@ const Case kCases[] = {
     {"FILES.COM", nullptr, expected::kFiles, expected::kFilesStatus},
 };
 
-// The CPU on main stops its slices from Unicorn's timeout thread, which
-// replays part of a block now and then (int 21h calls run twice, registers
-// come back wrong): programs fail at random under load until the CPU counts
-// its slices in blocks.
-constexpr bool kCpuSlicesSafe = false;
-#define NEEDS_CPU()                                                                     \
-    if (!kCpuSlicesSafe)                                                                \
-    GTEST_SKIP() << "needs the emulated CPU with block-counted slices (timeout slices " \
-                    "corrupt programs at random)"
-
 class VxpcPrograms : public ::testing::TestWithParam<Case> {
   protected:
-    void SetUp() override {
-        NEEDS_CPU();
-        pc.stage(kAll);
-    }
+    void SetUp() override { pc.stage(kAll); }
     vxrun::Pc pc;
 };
 
@@ -123,10 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Services, VxpcPrograms, ::testing::ValuesIn(kCases),
 
 class VxpcProgram : public ::testing::Test {
   protected:
-    void SetUp() override {
-        NEEDS_CPU();
-        pc.stage(kAll);
-    }
+    void SetUp() override { pc.stage(kAll); }
     vxrun::Pc pc;
 };
 
@@ -201,7 +185,6 @@ TEST_F(VxpcProgram, PortsAndTheCardWindowShowInTheTrace) {
 // CONFIG.SYS loads the driver at boot: its INIT runs on the CPU with the
 // DEVICE= text, prints through int 21h, and the report line follows.
 TEST_F(VxpcProgram, DriverInConfigSysIsInitialisedAtBoot) {
-    GTEST_SKIP() << "needs the emulated CPU: vxpc boot does not yet run drivers on it";
     std::ofstream(pc.c() / "CONFIG.SYS", std::ios::binary)
         << "DEVICE=TESTDRV.SYS /x Opt\r\nDEVICE=C:\\TESTDRV.SYS /fail\r\n";
     const vxrun::Outcome o = pc.run({"--drive", "C=c", "boot"}, "");
