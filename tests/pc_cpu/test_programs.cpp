@@ -29,6 +29,15 @@ TEST_F(CpuTest, ExecRunsTheChildWithItsTailAndTheParentGetsItsCode) {
     EXPECT_EQ(r.status, 43);
 }
 
+TEST_F(CpuTest, ExecLoadsAnOverlayAndAProgramWithoutRunningIt) {
+    put("OVERLAY.COM");
+    put("CHILD.COM");
+    write("OVL.BIN", std::string("\xB8\x34\x12\xCB", 4));  // mov ax, 1234h; retf
+    auto r = run("OVERLAY");
+    EXPECT_EQ(r.out, "1234\n0100\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(CpuTest, ExecOfAMissingFileFailsWithError2) {
     put("PARENT.COM");
     auto r = run("PARENT");

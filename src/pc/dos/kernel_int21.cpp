@@ -277,14 +277,14 @@ void Kernel::exec(Regs& r) {
     p.parent.ok();
     p.std_out = procs_.empty() ? nullptr : procs_.back().std_out;
     const uint16_t parent_psp = current().psp;
-    procs_.push_back(p);
 #ifdef VX_HAVE_FILE_SERVICES
     files_->inherit_handles(parent_psp, l.psp);
 #else
     (void)parent_psp;
 #endif
     if (mode == 1) {
-        // Loaded, not started: the caller gets the entry point and stack.
+        // Loaded, not started: the caller gets the entry point and stack. The
+        // caller stays the current process (it runs the child itself, if at all).
         Regs e = l.entry;
         uint16_t sp = e.sp();
         sp = uint16_t(sp - 2);
@@ -293,10 +293,11 @@ void Kernel::exec(Regs& r) {
         mem.write16(block + 0x10, e.ss);
         mem.write16(block + 0x12, e.ip());
         mem.write16(block + 0x14, e.cs);
-        procs_.back().parent = p.parent;
+        cpus_.back()->flush_code();
         r.ok();
         return;
     }
+    procs_.push_back(p);
     cpus_.back()->flush_code();
     r = l.entry;
 }
