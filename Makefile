@@ -49,5 +49,15 @@ demo: build disks
 	  *) echo "vxpc failed (status $$status)"; exit $$status ;; \
 	esac
 
+# Speed is measured in a Release build of its own, side by side with the host's
+# tools (cp, rm -rf, sed, grep -v); bench_vx too when Google Benchmark is there.
+RELEASE ?= build-release
+bench: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target vxpc demo_disks
+	@if cmake --build $(RELEASE) --target help | grep -q bench_vx; then \
+	  cmake --build $(RELEASE) -j $(JOBS) --target bench_vx; fi
+	python3 bench/compare.py $(RELEASE)
+
 clean:
 	rm -rf $(BUILD)

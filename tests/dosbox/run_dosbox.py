@@ -16,11 +16,23 @@ import tempfile
 import time
 
 
-def free_display():
-    for n in range(91, 200):
-        if not os.path.exists(f'/tmp/.X11-unix/X{n}') and not os.path.exists(f'/tmp/.X{n}-lock'):
-            return n
-    sys.exit('no free X display number')
+def start_xvfb():
+    """Xvfb picks a free display itself (-displayfd), so parallel runs never share one."""
+    rfd, wfd = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(wfd), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
+    os.close(wfd)
+    digits = b''
+    with os.fdopen(rfd, 'rb') as r:
+        while not digits.endswith(b'\n'):
+            c = r.read(1)
+            if not c:
+                break
+            digits += c
+    if not digits.strip():
+        xvfb.kill()
+        sys.exit('Xvfb did not start')
+    return xvfb, int(digits)
 
 
 def main():
@@ -59,20 +71,14 @@ def main():
             f.write(r + '\n')
         f.write('exit\n')
 
-    display = free_display()
+    xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=f':{display}', SDL_AUDIODRIVER='dummy')
     env.pop('SDL_VIDEODRIVER', None)
-    xvfb = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        for _ in range(100):
-            if os.path.exists(f'/tmp/.X11-unix/X{display}'):
-                break
-            time.sleep(0.05)
         box = subprocess.Popen(['dosbox', '-conf', conf, '-noconsole'], env=env, cwd=work,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = None
-        deadline = time.time() + 20
+        deadline = time.time() + 60  # a loaded machine starts DOSBox slowly
         while window is None and time.time() < deadline and box.poll() is None:
             r = subprocess.run(['xdotool', 'search', '--class', 'dosbox'], env=env, capture_output=True, text=True)
             ids = r.stdout.split()
