@@ -55,7 +55,7 @@ endfunction()
 enable_language(ASM)
 set(VX_UNINST_DOS32_SRC ${CMAKE_SOURCE_DIR}/src/tui/extio.cpp ${VX_PM32_DIR}/entry/uninst_main.cpp)
 file(GLOB VX_UNINST_KIT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/uninstaller/*.cpp)
-vx_dos32_program(UNINST 0x10000 0x4000 ${VX_UNINST_KIT} ${VX_UNINST_DOS32_SRC})
+vx_dos32_program(UNINST 0x20000 0x4000 ${VX_UNINST_KIT} ${VX_UNINST_DOS32_SRC})
 vx_dos32_program(VXINST 0x30000 0x8000 ${VXINST_SRC} ${CMAKE_SOURCE_DIR}/src/tui/extio.cpp
                  ${VX_PM32_DIR}/entry/vxinst_main.cpp)
 vx_dos32_program(PMTEST 0x8000 0x2000 ${VX_PM32_DIR}/test/pmtest.cpp)

@@ -46,7 +46,7 @@ bool read_text(const std::string& path, Text& text) {
     text.clear();
     dos::FILE* f = dos::fopen(path.c_str(), "r");
     if (!f) return false;
-    constexpr size_t kBlock = 1 << 16;
+    constexpr size_t kBlock = 8 << 10;  // small enough for the DOS build's heap
     size_t n = 0;
     do {
         const size_t have = text.size();

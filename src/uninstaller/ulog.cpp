@@ -62,7 +62,7 @@ bool text_lesen(const std::string& pfad, std::string& text) {
     text.clear();
     dos::FILE* f = dos::fopen(pfad.c_str(), "r");
     if (!f) return false;
-    constexpr size_t BLOCK = 1 << 16;
+    constexpr size_t BLOCK = 8 << 10;  // small enough for the DOS build's heap
     size_t n = 0;
     do {
         const size_t da = text.size();

@@ -183,6 +183,7 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // has no old contents to keep, so the stream writes it in place (no
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
+        sweep(r.host.parent_path());  // a folder written to is cleared of dead runs' work files
         int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0) {
             fail(DosError::path_not_found);
