@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and the tests need beyond the machine image:
 # the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
 # and the FAT tools for the floppy images.
-PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools
+PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo disks bench clean
@@ -31,12 +31,16 @@ build: deps $(BUILD)/Makefile
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# 1.44 MB FAT12 images of disk 1 and disk 2 in $(BUILD)/disks.
+disks: build
+	cmake --build $(BUILD) --target disks
+
 # The installer's own endings are no failure of make: 3 after a complete
 # installation, 0 after an abort or a program the script runs. Anything else
 # (1: a distribution file missing or the disk change abandoned; vxpc's own
 # errors) fails the target with the status in words.
 VXPC ?= $(BUILD)/vxpc
-demo: build
+demo: build disks
 	@$(VXPC) --cd 'A:\' -- VXINST.EXE; status=$$?; \
 	case $$status in \
 	  3) echo "installation complete (status 3)" ;; \
@@ -44,6 +48,16 @@ demo: build
 	  1) echo "installation stopped: a distribution file is missing or the disk change was abandoned (status 1)"; exit 1 ;; \
 	  *) echo "vxpc failed (status $$status)"; exit $$status ;; \
 	esac
+
+# Speed is measured in a Release build of its own, side by side with the host's
+# tools (cp, rm -rf, sed, grep -v); bench_vx too when Google Benchmark is there.
+RELEASE ?= build-release
+bench: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target vxpc demo_disks
+	@if cmake --build $(RELEASE) --target help | grep -q bench_vx; then \
+	  cmake --build $(RELEASE) -j $(JOBS) --target bench_vx; fi
+	python3 bench/compare.py $(RELEASE)
 
 clean:
 	rm -rf $(BUILD)

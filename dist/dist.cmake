@@ -85,3 +85,16 @@ if(VX_REAL_DEMO_BINARIES)
   add_dependencies(demo_disks dos_VXPOINT dos_VXPOINT2 dos_DEVICE dos_VXCDROM dos_KBOARD dos_GBOARD
                    dos_MSCDEX dos_WIN)
 endif()
+
+# The floppy images (make disks): disk 1 carries the real 32-bit DOS builds of
+# the installer and the uninstaller.
+set(VX_FLOPPY_DIR ${CMAKE_BINARY_DIR}/disks)
+add_custom_command(OUTPUT ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG
+  COMMAND ${CMAKE_COMMAND} -DFROM1=${VX_DEMO_DIR}/disk1 -DFROM2=${VX_DEMO_DIR}/disk2
+          "-DEXES=${CMAKE_BINARY_DIR}/dos32/VXINST.EXE,${CMAKE_BINARY_DIR}/dos32/UNINST.EXE"
+          -DOUT=${VX_FLOPPY_DIR} -P ${VX_DIST_DIR}/floppies.cmake
+  DEPENDS ${VX_DEMO_STAMP} VXINST_exe UNINST_exe ${CMAKE_BINARY_DIR}/dos32/VXINST.EXE
+          ${CMAKE_BINARY_DIR}/dos32/UNINST.EXE ${VX_DIST_DIR}/floppies.cmake
+  COMMENT "Writing the floppy images of disk 1 and disk 2"
+  VERBATIM)
+add_custom_target(disks ALL DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG)

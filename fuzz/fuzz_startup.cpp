@@ -108,7 +108,8 @@ void check_insert(const Lines& arbeit, const Lines& neu) {
     std::vector<int> positions = {startup::OBEN, startup::ENDE, n + 1, n + 7};
     for (int pos = 1; pos <= n && pos <= 40; ++pos) positions.push_back(pos);
     for (int pos : positions) {
-        const Lines out = startup::einfuegen(arbeit, pos, neu);
+        const Lines out =
+            startup::split_lines(startup::einfuegen(startup::join_lines(arbeit), pos, neu));
         if (out.size() != arbeit.size() + neu.size()) fuzz::fault("lines were lost or doubled");
         for (size_t i = 0; i + 1 < out.size(); ++i)
             if (out[i].empty() || out[i].back() != '\n')

@@ -53,7 +53,8 @@ bool gleicher_inhalt(const std::string& a, const std::string& b) {
         return false;
     }
     bool gleich = true;
-    char pa[512], pb[512];
+    // Large blocks: each file is read once, in a few calls.
+    static char pa[1 << 15], pb[1 << 15];
     for (;;) {
         size_t na = dos::fread(pa, 1, sizeof pa, fa);
         size_t nb = dos::fread(pb, 1, sizeof pb, fb);

@@ -1,9 +1,10 @@
 #include "installer/run.h"
 
-#include <stdexcept>
+#include <bits/functexcept.h>
 
 #include "hardware/tnach.h"
 #include "instcore/state.h"
+#include "pc/api.h"
 #include "tui/desktop.h"
 #include "tui/sprach.h"
 
@@ -12,7 +13,9 @@ c_nachladen* preload = nullptr;
 }  // namespace
 
 c_nachladen& nala() {
-    if (!preload) throw std::logic_error("the installer's objects are used outside a run");
+    // A fault of the caller: a logic_error on the host; the DOS run-time, which
+    // has no exceptions, ends the program with the message.
+    if (!preload) std::__throw_logic_error("the installer's objects are used outside a run");
     return *preload;
 }
 
@@ -28,7 +31,13 @@ struct InstallerRun::Members {
     c_window w2;
 };
 
+namespace {
+// An exit from below ends the run as leaving the installer's main does.
+void end_run(void* run) { static_cast<InstallerRun*>(run)->~InstallerRun(); }
+}  // namespace
+
 InstallerRun::InstallerRun() : outer_(installer_objects()) {
+    dos::at_exit(end_run, this);
     members_ = std::make_unique<Members>();
     Members& m = *members_;
     objects_ = {&m.inst, &m.install, &m.install1, &m.installa, &m.installc, &m.installg, &m.w2};
@@ -39,6 +48,7 @@ InstallerRun::InstallerRun() : outer_(installer_objects()) {
 }
 
 InstallerRun::~InstallerRun() {
+    dos::at_exit_cancel(end_run, this);
     members_.reset();
     // Nothing of the run outlives it. A run started by another one leaves the
     // catalogue to the outer run, which still shows its texts.

@@ -1,12 +1,14 @@
 #include "instcore/objects.h"
 
-#include <stdexcept>
+#include <bits/functexcept.h>
 
 namespace {
 const InstallerObjects* objects = nullptr;
 
+// A fault of the caller: a logic_error on the host; the DOS run-time, which has
+// no exceptions, ends the program with the message.
 const InstallerObjects& current_objects() {
-    if (!objects) throw std::logic_error("the installer's objects are used outside a run");
+    if (!objects) std::__throw_logic_error("the installer's objects are used outside a run");
     return *objects;
 }
 }  // namespace

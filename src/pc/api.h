@@ -113,6 +113,13 @@ const char* getenv(const char* name);
 // destroyed in reverse order of construction while the stack unwinds.
 [[noreturn]] void exit(int status);
 
+// For a platform where exit cannot unwind the stack (the DOS build has no
+// exceptions): an object that must not outlive the program registers its own
+// clean-up, which exit runs (latest first), and withdraws it when it goes the
+// ordinary way. Where exit unwinds, registering does nothing.
+void at_exit(void (*fn)(void*), void* arg);
+void at_exit_cancel(void (*fn)(void*), void* arg);
+
 // The running program's own path ("A:\VXINST.EXE"), argument 0.
 const char* program_path();
 

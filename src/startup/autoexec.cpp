@@ -120,11 +120,11 @@ int suche_in_autoexec(const std::string& anker) {
 }
 
 void zeile_einfuegen1(int pos) {
-    Lines arbeit = arbeit_lesen(AUTOEXEC_BAT);
+    Text arbeit = arbeit_lesen(AUTOEXEC_BAT);
     if (nennt_mscdex(cfg_bef1)) {
-        Lines gemischt = arbeit;
+        Lines gemischt = split_lines(arbeit);
         if (mscdex_mischen(gemischt)) {
-            neu_schreiben(AUTOEXEC_BAT, gemischt, cfg_bef1);
+            neu_schreiben(AUTOEXEC_BAT, join_lines(gemischt), cfg_bef1);
             return;
         }
     }

@@ -70,20 +70,21 @@ void config_erzuger() { erzeugen(CONFIG_SYS.datei); }
 void autoexec_erzuger() { erzeugen(AUTOEXEC_BAT.datei); }
 
 int menu_in_con_suchen() {
-    dos::FILE* f = dos::fopen(boot(CONFIG_SYS.datei).c_str(), "r");
-    if (!f) startup_fehler("feh03");
-    std::string zeile;
-    int ergebnis = 1;
-    while (ergebnis == 1 && read_line(f, zeile)) {
-        const std::string rest = without_end(zeile);
-        const size_t an = rest.find_first_not_of(' ');
-        std::string gross;
-        for (char c : rest.substr(an == std::string::npos ? rest.size() : an))
-            gross += char(std::toupper(static_cast<unsigned char>(c)));
-        if (gross == "[MENU]") ergebnis = 0;
+    Text text;
+    if (!read_text(boot(CONFIG_SYS.datei), text)) startup_fehler("feh03");
+    constexpr std::string_view MENU = "[MENU]";
+    LineCursor zeilen(text);
+    for (std::string_view z; zeilen.next(z);) {
+        if (!z.empty() && z.back() == '\n') z.remove_suffix(1);
+        const size_t an = z.find_first_not_of(' ');
+        z.remove_prefix(an == std::string_view::npos ? z.size() : an);
+        if (z.size() != MENU.size()) continue;
+        bool gleich = true;
+        for (size_t i = 0; i < z.size() && gleich; ++i)
+            gleich = std::toupper(static_cast<unsigned char>(z[i])) == MENU[i];
+        if (gleich) return 0;
     }
-    dos::fclose(f);
-    return ergebnis;
+    return 1;
 }
 
 int chg_startup(int16_t* flags) {

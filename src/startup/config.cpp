@@ -59,10 +59,10 @@ void zeile_einfuegen(int pos) {
 }
 
 void zeile_einfuegen_menu(bool erster) {
-    Lines neu = arbeit_lesen(CONFIG_SYS);
-    if (!neu.empty() && neu.back().back() != '\n') neu.back() += '\n';
-    if (erster) neu.push_back("[COMMON]\n");
-    for (auto& z : eintrag_zeilen()) neu.push_back(z);
+    Text neu = arbeit_lesen(CONFIG_SYS);
+    if (!neu.empty() && neu.back() != '\n') neu += '\n';
+    if (erster) neu += "[COMMON]\n";
+    for (auto& z : eintrag_zeilen()) neu += z;
     neu_schreiben(CONFIG_SYS, neu, cfg_bef1);
 }
 

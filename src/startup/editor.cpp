@@ -21,9 +21,9 @@ constexpr const char* ZWISCHEN = "\\zwischen.$$$";
 
 // Writes a whole file; `oeffnen` names the message when it cannot be created,
 // `voll` the one when the drive takes no more. The old contents stay then.
-void schreiben(const std::string& pfad, const Lines& zeilen, const char* oeffnen,
+void schreiben(const std::string& pfad, const Text& text, const char* oeffnen,
                const char* voll = "fehs3") {
-    switch (write_lines(pfad, zeilen)) {
+    switch (write_text(pfad, text)) {
         case Written::ok:
             return;
         case Written::not_opened:
@@ -33,10 +33,12 @@ void schreiben(const std::string& pfad, const Lines& zeilen, const char* oeffnen
     }
 }
 
-Lines lesen(const std::string& pfad, const char* fehler) {
-    Lines zeilen;
-    if (!read_lines(pfad, zeilen)) startup_fehler(fehler);
-    return zeilen;
+// Each pass reads its file whole before it writes anything: a read that
+// fails ends the installer before a file is open for writing.
+Text lesen(const std::string& pfad, const char* fehler) {
+    Text text;
+    if (!read_text(pfad, text)) startup_fehler(fehler);
+    return text;
 }
 
 }  // namespace
@@ -48,13 +50,14 @@ void ende_sichern(const Startdatei& s, bool immer_eine) {
     dos::FILE* f = dos::fopen(pfad.c_str(), "a+");  // creates a missing file
     if (!f) startup_fehler(s.lesefehler);
     dos::fclose(f);
-    Lines zeilen = lesen(pfad, s.lesefehler);
+    Text text = lesen(pfad, s.lesefehler);
     // The file is written anew rather than appended to: text behind a Ctrl-Z
     // end mark is invisible to every later read, so an append there would
     // leave the file without the line end that the insertions rely on.
-    const bool eine = immer_eine || (!zeilen.empty() && empty_line(zeilen.back()));
-    zeilen.push_back(eine ? "\n" : "\n\n");
-    schreiben(pfad, zeilen, s.lesefehler, s.schreibfehler);
+    const bool leer_am_ende = text == "\n" || (text.size() >= 2 && text.ends_with("\n\n"));
+    const bool eine = immer_eine || leer_am_ende;
+    text += eine ? "\n" : "\n\n";
+    schreiben(pfad, text, s.lesefehler, s.schreibfehler);
 }
 
 void sicherung_schreiben(const Startdatei& s) {
@@ -67,9 +70,12 @@ void arbeitskopie(const Startdatei& s) {
 
 void alte_loeschen_in(const Startdatei& s, const std::string& schluessel) {
     if (schluessel.empty()) return;
-    Lines behalten;
-    for (const auto& z : arbeit_lesen(s)) {
-        if (z.find(schluessel) == std::string::npos) behalten.push_back(z);
+    const Text arbeit = arbeit_lesen(s);
+    Text behalten;
+    behalten.reserve(arbeit.size());
+    LineCursor c(arbeit);
+    for (std::string_view z; c.next(z);) {
+        if (z.find(schluessel) == std::string_view::npos) behalten += z;
     }
     schreiben(boot(ZWISCHEN), behalten, "feh08");
     schreiben(boot(s.arbeit), lesen(boot(ZWISCHEN), "feh08"), "feh08");
@@ -77,30 +83,43 @@ void alte_loeschen_in(const Startdatei& s, const std::string& schluessel) {
 
 int anker_in(const Startdatei& s, const std::string& anker) {
     int nr = 0;
-    for (const auto& z : arbeit_lesen(s)) {
+    const Text arbeit = arbeit_lesen(s);
+    LineCursor c(arbeit);
+    for (std::string_view z; c.next(z);) {
         ++nr;
-        std::string klein = z;
-        for (auto& c : klein) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (klein.find(anker) != std::string::npos) return nr;
+        if (contains_lower(z, anker)) return nr;
     }
     return 0;
 }
 
-Lines einfuegen(const Lines& arbeit, int pos, const Lines& neu) {
-    const size_t vor = (pos == ENDE || pos > int(arbeit.size())) ? arbeit.size()
-                       : pos <= 1                                ? 0
-                                                                 : size_t(pos - 1);
-    Lines aus(arbeit.begin(), arbeit.begin() + long(vor));
+Text einfuegen(const Text& arbeit, int pos, const Lines& neu) {
+    // The byte where line `pos` starts; the end for ENDE or a line past the last.
+    size_t an = arbeit.size();
+    if (pos != ENDE) {
+        LineCursor c(arbeit);
+        std::string_view z;
+        size_t vor = pos <= 1 ? 0 : size_t(pos - 1), gelesen = 0;
+        an = 0;
+        while (gelesen < vor && c.next(z)) {
+            an += z.size();
+            ++gelesen;
+        }
+    }
+    Text aus;
+    size_t dazu = 1;
+    for (const auto& z : neu) dazu += z.size();
+    aus.reserve(arbeit.size() + dazu);
+    aus.append(arbeit, 0, an);
     // Only a last line can lack its line end; it is ended before anything follows.
-    if (!aus.empty() && aus.back().back() != '\n') aus.back() += '\n';
-    aus.insert(aus.end(), neu.begin(), neu.end());
-    aus.insert(aus.end(), arbeit.begin() + long(vor), arbeit.end());
+    if (!aus.empty() && aus.back() != '\n') aus += '\n';
+    for (const auto& z : neu) aus += z;
+    aus.append(arbeit, an, std::string::npos);
     return aus;
 }
 
-Lines arbeit_lesen(const Startdatei& s) { return lesen(boot(s.arbeit), "feh08"); }
+Text arbeit_lesen(const Startdatei& s) { return lesen(boot(s.arbeit), "feh08"); }
 
-void neu_schreiben(const Startdatei& s, const Lines& neu, const char* schluessel) {
+void neu_schreiben(const Startdatei& s, const Text& neu, const char* schluessel) {
     dos::remove(boot(ZWISCHEN).c_str());
     // Recorded before the file changes, so an uninstall finds every line that
     // may have been written. It comes before the open: a failure exit must

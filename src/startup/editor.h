@@ -56,10 +56,10 @@ constexpr int ENDE = -1;
 
 // The work copy's lines with `neu` placed before line `pos`; a position one
 // past the last line (or ENDE) is the end of the file.
-Lines einfuegen(const Lines& arbeit, int pos, const Lines& neu);
+Text einfuegen(const Text& arbeit, int pos, const Lines& neu);
 
-// The lines of the work copy.
-Lines arbeit_lesen(const Startdatei& s);
+// The work copy.
+Text arbeit_lesen(const Startdatei& s);
 
 // What the placement pass needs of one start-up file's editing.
 struct Bearbeitung {
@@ -81,6 +81,6 @@ void platzieren(const Bearbeitung& b, const std::vector<std::string>& zeilen, co
 
 // Records the key in the uninstall log (null: nothing), then replaces the
 // start-up file with `neu` and deletes the work files.
-void neu_schreiben(const Startdatei& s, const Lines& neu, const char* schluessel);
+void neu_schreiben(const Startdatei& s, const Text& neu, const char* schluessel);
 
 }  // namespace startup

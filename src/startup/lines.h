@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/api.h"
@@ -25,6 +26,34 @@ enum class Written { ok, not_opened, failed };
 // A failed write or close is reported as `failed`; with "w" the file then keeps
 // its old contents.
 Written write_lines(const std::string& path, const Lines& lines, const char* mode = "w");
+
+// A whole text file in one piece, with "\n" line ends as text mode reads them.
+// The editing passes go through it line by line without a string per line.
+using Text = std::string;
+
+// The whole file, read in large blocks; false when it cannot be opened or a
+// read fails.
+bool read_text(const std::string& path, Text& text);
+// Writes the text as the new contents ("w") or appends it ("a"), as write_lines.
+Written write_text(const std::string& path, const Text& text, const char* mode = "w");
+
+// The lines of a text in order, each a view into it with its line end (the
+// last line may lack it).
+class LineCursor {
+  public:
+    explicit LineCursor(const Text& text) : text_(text) {}
+    bool next(std::string_view& line);
+
+  private:
+    const Text& text_;
+    size_t at_ = 0;
+};
+
+Lines split_lines(const Text& text);
+Text join_lines(const Lines& lines);
+
+// Whether the lower-case form of `line` contains `lower` (compared as is).
+bool contains_lower(std::string_view line, std::string_view lower);
 
 // True when the line holds nothing but its line end.
 bool empty_line(const std::string& line);

@@ -26,14 +26,30 @@ std::string gross(std::string s) {
     return s;
 }
 
-Zeilen lesen(const std::string& pfad, const char* text) {
-    Zeilen z;
-    if (!zeilen_lesen(pfad, z)) fehler(text);
-    return z;
+// Each pass reads its file whole before it writes: a failed read ends the
+// run before anything is open for writing.
+std::string lesen(const std::string& pfad, const char* text) {
+    std::string t;
+    if (!text_lesen(pfad, t)) fehler(text);
+    return t;
 }
 
-void schreiben(const std::string& pfad, const Zeilen& z, const char* text) {
-    if (!zeilen_schreiben(pfad, z)) fehler(text);
+void schreiben(const std::string& pfad, const std::string& t, const char* text) {
+    if (!text_schreiben(pfad, t)) fehler(text);
+}
+
+// Whether the upper-case form of `zeile` contains `gross_wort` (upper case).
+bool enthaelt_gross(std::string_view zeile, std::string_view gross_wort) {
+    if (gross_wort.empty()) return true;
+    for (size_t i = 0; i + gross_wort.size() <= zeile.size(); ++i) {
+        size_t k = 0;
+        while (k < gross_wort.size() &&
+               char(std::toupper(static_cast<unsigned char>(zeile[i + k]))) == gross_wort[k]) {
+            ++k;
+        }
+        if (k == gross_wort.size()) return true;
+    }
+    return false;
 }
 
 Zeilen eintraege(const char* kopf) {
@@ -66,16 +82,22 @@ void zeige_name(const std::string& name) {
 }
 
 void datei_loeschen() {
-    for (const auto& datei : eintraege("[FILE]")) {
+    std::string datei;  // one buffer for every name
+    const bool gelesen = abschnitt_je("[FILE]", [&](std::string_view name) {
+        datei.assign(name);
         zeige_name(datei);
         dos::remove(datei.c_str());  // a file that is not there is passed over
-    }
+    });
+    if (!gelesen) fehler("ERROR");
 }
 
 void zei_loeschen(const std::string& schluessel) {
-    Zeilen behalten;
-    for (const auto& z : lesen(MIRT, "ERROR")) {
-        if (z.find(schluessel) == std::string::npos) behalten.push_back(z);
+    const std::string alt = lesen(MIRT, "ERROR");
+    std::string behalten;
+    behalten.reserve(alt.size());
+    Zeiger zeiger(alt);
+    for (std::string_view z; zeiger.naechste(z);) {
+        if (z.find(schluessel) == std::string_view::npos) behalten += z;
     }
     schreiben(DERB, behalten, "ERROR");
     schreiben(MIRT, lesen(DERB, "ERROR"), "ERROR");
@@ -126,8 +148,19 @@ void option_weg() {
         const std::string wort = o.substr(b + 1, o.find('|', b + 1) - b - 1);
         // An empty word is contained in every word: it would strip whole lines.
         if (wort.empty()) continue;
-        Zeilen neu;
-        for (const auto& z : lesen(datei, "ERORR\n")) neu.push_back(wort_weg(z, schluessel, wort));
+        const std::string alt = lesen(datei, "ERORR\n");
+        const std::string gross_schluessel = gross(schluessel), gross_wort = gross(wort);
+        std::string neu;
+        neu.reserve(alt.size());
+        Zeiger zeiger(alt);
+        for (std::string_view z; zeiger.naechste(z);) {
+            // Only a line with both key and word is taken apart.
+            if (enthaelt_gross(z, gross_schluessel) && enthaelt_gross(z, gross_wort)) {
+                neu += wort_weg(std::string(z), schluessel, wort);
+            } else {
+                neu += z;
+            }
+        }
         schreiben("C:\\mirt.$$$", neu, "ERORR\n");
         schreiben(datei, lesen("C:\\mirt.$$$", "ERORR\n"), "ERORR\n");
     }

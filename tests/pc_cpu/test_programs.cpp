@@ -29,6 +29,15 @@ TEST_F(CpuTest, ExecRunsTheChildWithItsTailAndTheParentGetsItsCode) {
     EXPECT_EQ(r.status, 43);
 }
 
+TEST_F(CpuTest, ExecLoadsAnOverlayAndAProgramWithoutRunningIt) {
+    put("OVERLAY.COM");
+    put("CHILD.COM");
+    write("OVL.BIN", std::string("\xB8\x34\x12\xCB", 4));  // mov ax, 1234h; retf
+    auto r = run("OVERLAY");
+    EXPECT_EQ(r.out, "1234\n0100\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(CpuTest, ExecOfAMissingFileFailsWithError2) {
     put("PARENT.COM");
     auto r = run("PARENT");
@@ -49,10 +58,38 @@ TEST_F(CpuTest, ExecOfATaggedFileRunsTheRegisteredProgram) {
     EXPECT_EQ(r.status, 10);
 }
 
+class CpuWindowsTest : public CpuTest {
+  protected:
+    std::string extra_ini() const override {
+        return "[dos]\nversion = MS-DOS Version 5.0\n[windows]\nrunning = enhanced 3.11\n";
+    }
+};
+
+TEST_F(CpuWindowsTest, SystemFunctionsAnswerFromTheMachineFile) {
+    put("SYSFN.COM");
+    pc::RunOptions opt;
+    opt.trace_path = (root_ / "trace.txt").string();
+    auto r = run("SYSFN", opt);
+    // 5.00 twice, switch '/', Windows 3.11, PSP, an unknown function fails
+    // twice with error 1, vector 60h as set.
+    EXPECT_EQ(r.out, "00050005/\n0B03\n00010001\n1234\n");
+    EXPECT_EQ(r.status, 0);
+    std::ifstream in(root_ / "trace.txt");
+    const std::string trace(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(trace, "INT 21 AH=77 not implemented\n");
+}
+
 TEST_F(CpuTest, MemoryBlocksAreAllocatedFreedAndResized) {
     put("MEMORY.COM");
     auto r = run("MEMORY");
-    EXPECT_EQ(r.out, "0008\n1000\n");
+    EXPECT_EQ(r.out, "0008\ngrown in place\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CpuTest, SlicesNeitherRepeatNorLoseWork) {
+    put("STRESS.COM");
+    auto r = run("STRESS");
+    EXPECT_EQ(r.out, "all calls answered\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -113,13 +150,41 @@ TEST_F(CpuTest, ProtectedModeAndBackWithTheProgramsOwnGdt) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(CpuTest, InvalidOpcodeEndsTheRunWithTheFaultAndItsAddress) {
-    put("CRASH.COM");
-    auto r = run("CRASH");
-    EXPECT_EQ(r.out, "before the crash\n");
+struct CrashCase {
+    const char* name;
+    const char* program;
+    const char* printed;
+    const char* fault_start;  // the message up to the segment of CS:IP
+    const char* fault_end;    // its offset part
+};
+
+class CrashTest : public CpuTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashTest, EndsTheRunWithTheFaultAndItsAddress) {
+    const CrashCase& c = GetParam();
+    put(std::string(c.program) + ".COM");
+    auto r = run(c.program);
+    EXPECT_EQ(r.out, c.printed);
     EXPECT_EQ(r.status, 124);
-    EXPECT_EQ(r.fault.substr(0, 18), "Invalid opcode at ");
-    EXPECT_EQ(r.fault.substr(r.fault.size() - 5), ":0107");
+    EXPECT_EQ(r.fault.substr(0, std::string(c.fault_start).size()), c.fault_start) << r.fault;
+    const std::string end = c.fault_end;
+    ASSERT_GE(r.fault.size(), end.size());
+    EXPECT_EQ(r.fault.substr(r.fault.size() - end.size()), end) << r.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CrashTest,
+    ::testing::Values(CrashCase{"invalid_opcode", "CRASH", "before the crash\n",
+                                "Invalid opcode at ", ":0107"},
+                      CrashCase{"jump_into_unmapped_memory", "PMJUMP", "into protected mode\n",
+                                "Jump into unmapped memory at 00200000h at 0008:", "00200000"}),
+    [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CpuTest, DivideErrorGoesToVector0WithIpAtTheDivide) {
+    put("DIVIDE.COM");
+    auto r = run("DIVIDE");
+    EXPECT_EQ(r.out, "divide error handled\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CpuTest, DriverInConfigSysIsInitialisedOnTheCpu) {

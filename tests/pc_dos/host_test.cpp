@@ -84,6 +84,7 @@ TEST_F(DosTest, TwoLinkedNamesInsideTheDriveBecomeTwoFiles) {
 }
 
 TEST_F(DosTest, StagingFilesCarryTheOwnersProcessId) {
+    put(c / "NEW.TXT", "old");  // only a replace needs a work file: a new name is written directly
     boot();
     dos::FILE* f = dos->open("C:\\NEW.TXT", "w", nullptr);
     ASSERT_NE(f, nullptr);

@@ -2,7 +2,6 @@
 
 #include <unicorn/unicorn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -148,6 +147,16 @@ struct CpuHooks {
         uc_emu_stop(uc);
     }
 
+    // The slices: the engine stops at the start of a block once the slice has
+    // run its blocks (a stop from another thread can replay part of a block).
+    static void on_block(uc_engine* uc, uint64_t, uint32_t, void* user) {
+        Cpu& c = of(user);
+        if (++c.blocks_ >= c.slice_end_) {
+            c.slice_over_ = true;
+            uc_emu_stop(uc);
+        }
+    }
+
     static uint32_t on_in(uc_engine*, uint32_t port, int size, void* user) {
         Bus& bus = of(user).bus_;
         uint32_t v = 0;
@@ -211,6 +220,9 @@ Cpu::Cpu(Bus& bus) : bus_(bus), memory_(bus) {
     check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_out), this, 1, 0,
                       UC_X86_INS_OUT),
           "hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(CpuHooks::on_block), this, 1,
+                      0),
+          "hook");
     check(uc_hook_add(uc_, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(CpuHooks::on_unmapped),
                       this, 1, 0),
           "hook");
@@ -266,6 +278,22 @@ void Cpu::set_regs(const Regs& r) {
     uc_reg_write_batch(uc_, const_cast<int*>(reg_ids), pv, 10);
 }
 
+void Cpu::update_regs(const Regs& was, const Regs& r) {
+    // Only what changed: a write of CS or EIP makes the engine leave its
+    // translated block, and the fewer the better.
+    const uint32_t seg_now[6] = {r.cs, r.ds, r.es, r.ss, r.fs, r.gs};
+    const uint32_t seg_was[6] = {was.cs, was.ds, was.es, was.ss, was.fs, was.gs};
+    for (int i = 0; i < 6; ++i)
+        if (seg_now[i] != seg_was[i]) uc_reg_write(uc_, seg_ids[i], &seg_now[i]);
+    const uint32_t now[10] = {r.eax, r.ebx, r.ecx, r.edx, r.esi,
+                              r.edi, r.ebp, r.esp, r.eip, r.eflags};
+    const uint32_t before[10] = {was.eax, was.ebx, was.ecx, was.edx, was.esi,
+                                 was.edi, was.ebp, was.esp, was.eip, was.eflags};
+    for (int i = 0; i < 10; ++i)
+        if (now[i] != before[i] || (i == 8 && seg_now[0] != seg_was[0]))
+            uc_reg_write(uc_, reg_ids[i], &now[i]);
+}
+
 bool Cpu::protected_mode() const {
     uint64_t cr0 = 0;
     uc_reg_read(uc_, UC_X86_REG_CR0, &cr0);
@@ -301,13 +329,20 @@ void Cpu::enter_vector(uint8_t vector, uint16_t return_ip) {
 void Cpu::service(uint8_t vector) {
     Regs r = regs();
     const uint32_t frame_flags = linear(r.ss, uint16_t(r.sp() + 4));
+    const uint32_t live_flags = r.eflags;
     r.eflags = (r.eflags & 0xFFFF0000u) | memory_.read16(frame_flags);
+    const Regs was = r;
     if (services_[vector]) {
         services_[vector](r);
     } else if (vector != 0x1C && vector != 0x08) {
         r.fail(1);  // nobody answers this vector
     }
-    set_regs(r);
+    Regs live = r;
+    // In the stub the flags stay as the INT left them; the IRET takes the frame's.
+    if (r.eflags == was.eflags) live.eflags = live_flags;
+    Regs live_was = was;
+    live_was.eflags = live_flags;
+    update_regs(live_was, live);
     // Back through the stub's IRET: the caller's flags take carry and zero.
     if (r.cs == bios_segment && memory_.read8(linear(r.cs, r.ip())) == 0xCF)
         memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
@@ -337,9 +372,10 @@ void Cpu::run(const SliceHook& between) {
     while (!stop_) {
         Regs r = regs();
         const uint64_t begin = uint64_t(r.cs) * 16 + r.eip;
-        const auto t0 = std::chrono::steady_clock::now();
-        uc_err e = uc_emu_start(uc_, begin, ~0ull, slice_us, 0);
-        const auto t1 = std::chrono::steady_clock::now();
+        const uint64_t first = blocks_;
+        slice_end_ = blocks_ + slice_blocks;
+        slice_over_ = false;
+        uc_err e = uc_emu_start(uc_, begin, ~0ull, 0, 0);
         if (pending_) {
             auto p = pending_;
             pending_ = nullptr;
@@ -360,12 +396,10 @@ void Cpu::run(const SliceHook& between) {
         }
         if (stop_) break;
         Regs now = regs();
-        halted_ = memory_.read8(uint32_t(now.cs) * 16 + uint16_t(now.eip - 1)) == 0xF4 &&
-                  std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count() <
-                      int64_t(slice_us / 2);
-        if (between)
-            between(
-                uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()));
+        // The engine returns by itself only at a HLT (or at a service's stop).
+        halted_ =
+            !slice_over_ && memory_.read8(uint32_t(now.cs) * 16 + uint16_t(now.eip - 1)) == 0xF4;
+        if (between) between(blocks_ - first);
         halted_ = false;
     }
 }

@@ -70,9 +70,9 @@ class Cpu {
     void set_regs(const Regs& r);
 
     // Runs from the current registers until stop() (from a service) or a fault
-    // (CpuFault). `between` is called after every slice with the wall time the
-    // slice took; it may deliver hardware interrupts with interrupt().
-    using SliceHook = std::function<void(uint64_t host_ns)>;
+    // (CpuFault). `between` is called after every slice with the number of
+    // blocks of code it ran; it may deliver hardware interrupts.
+    using SliceHook = std::function<void(uint64_t blocks)>;
     void run(const SliceHook& between);
     void stop();
     bool running() const { return running_; }
@@ -88,12 +88,14 @@ class Cpu {
     // (a program loaded over old code).
     void flush_code();
 
-    // The slice length (wall microseconds) between timer checks.
-    static constexpr uint64_t slice_us = 2000;
+    // The slice length (blocks of code run) between timer checks.
+    static constexpr uint64_t slice_blocks = 100000;
+    uint64_t blocks() const { return blocks_; }
 
   private:
     friend struct CpuHooks;
     void enter_vector(uint8_t vector, uint16_t return_ip);
+    void update_regs(const Regs& was, const Regs& now);
     void service(uint8_t vector);
     [[noreturn]] void fault(const std::string& what);
     uc_struct* uc_ = nullptr;
@@ -103,6 +105,8 @@ class Cpu {
     bool running_ = false;
     bool stop_ = false;
     bool halted_ = false;
+    bool slice_over_ = false;
+    uint64_t blocks_ = 0, slice_end_ = 0;
     std::exception_ptr pending_;  // thrown by a service inside a hook
     std::string fault_;           // set by a hook, thrown when the slice ends
 };

@@ -36,8 +36,7 @@ std::string Memory::read_dollar(uint16_t seg, uint16_t off, size_t max) {
 }
 
 // Page-aligned, as the CPU maps it straight.
-PlainMemory::PlainMemory()
-    : bytes_(static_cast<uint8_t*>(std::aligned_alloc(4096, SIZE))) {
+PlainMemory::PlainMemory() : bytes_(static_cast<uint8_t*>(std::aligned_alloc(4096, SIZE))) {
     std::memset(bytes_, 0, SIZE);
 }
 

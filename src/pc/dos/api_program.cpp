@@ -65,6 +65,10 @@ const char* getenv(const char* name) {
 
 void exit(int status) { throw pc::ProgramExit{status}; }
 
+// exit unwinds the stack here, so the objects clean up in their destructors.
+void at_exit(void (*)(void*), void*) {}
+void at_exit_cancel(void (*)(void*), void*) {}
+
 const char* program_path() { return pc::current().path().c_str(); }
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 #include "pc/dos/commands.h"
 #include "pc/dos/interpreter.h"
 #include "pc/dos/lookup.h"
+#include "pc/dos/stream.h"
 
 namespace pc::shell {
 
@@ -17,29 +18,22 @@ bool known_switch(const std::string& s) {
     return s == "V" || s == "Y" || s == "-Y" || s == "A" || s == "B";
 }
 
-std::optional<std::vector<uint8_t>> read_all(const std::string& path) {
-    dos::FILE* f = dos::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t block[4096];
-    size_t n;
-    while ((n = dos::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    const bool failed = dos::ferror(f) != 0;
-    dos::fclose(f);
-    if (failed) return std::nullopt;
-    return bytes;
-}
+enum class Written { ok, read_error, not_created, no_space };
 
-enum class Written { ok, not_created, no_space };
-
-Written write_all(const std::string& path, const std::vector<uint8_t>& bytes, bool append) {
-    dos::FILE* f = dos::fopen(path.c_str(), append ? "ab" : "wb");
-    if (f == nullptr) return Written::not_created;
-    const bool written =
-        bytes.empty() || dos::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = dos::fclose(f) == 0;
-    return written && closed ? Written::ok : Written::no_space;
+// One source into its target (appended when combining), by the host itself.
+Written copy_one(const std::string& from, const std::string& to, bool append, bool keep_time) {
+    dos::FILE* in = dos::fopen(from.c_str(), "rb");
+    if (in == nullptr) return Written::read_error;
+    dos::FILE* out = dos::fopen(to.c_str(), append ? "ab" : "wb");
+    if (out == nullptr) {
+        dos::fclose(in);
+        return Written::not_created;
+    }
+    const dos::FILE::Copied c = out->copy_from(*in, keep_time);
+    dos::fclose(in);
+    const bool closed = dos::fclose(out) == 0;
+    if (c == dos::FILE::Copied::read_failed) return Written::read_error;
+    return c == dos::FILE::Copied::ok && closed ? Written::ok : Written::no_space;
 }
 
 // One part of a wildcard target name: '?' keeps the source's character, '*'
@@ -142,13 +136,13 @@ int cmd_copy(Interpreter& in, const Args& a) {
             continue;
         }
         if (several) dos::printf("%s\n", upper(from).c_str());
-        auto bytes = read_all(from);
-        if (!bytes) {
+        // A copy keeps the file's date; a combined file is new.
+        const Written w = copy_one(from, to, combine && !first, !combine);
+        if (w == Written::read_error) {
             dos::printf("Read error - %s\n", upper(from).c_str());
             status = 1;
             continue;
         }
-        const Written w = write_all(to, *bytes, combine && !first);
         if (w == Written::not_created) {
             dos::printf("File creation error\n");
             status = 1;
@@ -159,7 +153,6 @@ int cmd_copy(Interpreter& in, const Args& a) {
             status = 1;
             break;
         }
-        if (!combine) copy_file_time(m, from, to);
         if (!combine || first) ++done;
         first = false;
     }

@@ -25,18 +25,6 @@ constexpr size_t kRandomChars = 6;
 // taken for a leftover once nobody has written it for a day.
 constexpr std::time_t kOldStagingAge = 24 * 60 * 60;
 
-bool read_only(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
-// Pipes, sockets and device nodes in a drive folder would hang or mislead a
-// DOS program: only plain files and directories are files to DOS.
-bool plain_file(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 uint64_t size_of(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
@@ -149,7 +137,13 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     if (r->device != dospath::Device::none) {
         return add(std::make_unique<dos::FILE>(device_sink(r->device), *m), owner);
     }
-    if (r->exists && (!plain_file(r->host) || (m->write && read_only(r->host)))) {
+    // Pipes, sockets and device nodes in a drive folder would hang or mislead a
+    // DOS program: only plain files and directories are files to DOS.
+    // A read of a file the index knows as plain needs no look at the host.
+    struct stat st {};
+    const bool plain = r->exists && ((r->plain && !m->write) ||
+                                     (stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode)));
+    if (r->exists && (!plain || (m->write && (st.st_mode & S_IWUSR) == 0))) {
         fail(DosError::access_denied);
         return nullptr;
     }
@@ -176,6 +170,7 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
     }
+    if (!r.exists) drives_.changed(r.host);
     DriveSpace* space = drives_.space(r.drive);
     if (m.append && m.text) drop_end_mark(fd, space);
     return add(std::make_unique<dos::FILE>(fd, m, space), nullptr);
@@ -184,14 +179,20 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     bool created = false;
     if (!r.exists) {
-        // The new name is there (empty) from the start, as DOS creates it.
-        int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        // The new name is there (empty) from the start, as DOS creates it. It
+        // has no old contents to keep, so the stream writes it in place (no
+        // work file whose swap would free an inode per file) and takes it
+        // away again when the stream fails.
+        sweep(r.host.parent_path());  // a folder written to is cleared of dead runs' work files
+        int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
         }
-        ::close(fd);
-        created = true;
+        drives_.changed(r.host);
+        auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
+        f->set_replacement(r.host, fs::path(), true, 0);
+        return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.
@@ -199,10 +200,14 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     int fd = make_staging(r.host.parent_path(), &tmpl);
     if (fd < 0) {
         std::error_code ec;
-        if (created) fs::remove(r.host, ec);
+        if (created) {
+            fs::remove(r.host, ec);
+            drives_.changed(r.host);
+        }
         fail(DosError::access_denied);
         return nullptr;
     }
+    drives_.changed(r.host);  // the new name, and the work file beside it
     struct stat st {};
     fchmod(fd, stat(r.host.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode);
     DriveSpace* space = drives_.space(r.drive);
@@ -291,7 +296,12 @@ int Dos::close(dos::FILE* f) {
     auto it =
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
+    const fs::path* replaced = (*it)->replacement_target();
+    const fs::path target = replaced ? *replaced : fs::path();
+    const bool in_place = (*it)->replaces_in_place();
     int rc = (*it)->close();
+    // A new file written in place is already known; a swap or a removal is news.
+    if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
     if (rc != 0) return fail(DosError::disk_full);
     return 0;
@@ -312,12 +322,14 @@ int Dos::close_all(Program* owner, const dos::FILE* keep) {
 int Dos::remove(const std::string& path) {
     auto r = resolve(path, true);
     if (!r) return -1;
-    if (r->device != dospath::Device::none || r->directory || read_only(r->host)) {
+    struct stat st {};
+    if (r->device != dospath::Device::none || r->directory || stat(r->host.c_str(), &st) != 0 ||
+        (st.st_mode & S_IWUSR) == 0) {
         return fail(DosError::access_denied);
     }
-    uint64_t size = size_of(r->host);
-    std::error_code ec;
-    if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);
+    const uint64_t size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    if (::unlink(r->host.c_str()) != 0) return fail(DosError::access_denied);
+    drives_.changed(r->host, true);
     drives_.space(r->drive)->adjust(-int64_t(size));
     return 0;
 }
@@ -348,6 +360,9 @@ int Dos::rename(const std::string& from, const std::string& to) {
     }
     std::error_code ec;
     fs::rename(a->host, b->host, ec);
+    if (a->directory) drives_.forget(a->host);
+    drives_.changed(a->host);
+    drives_.changed(b->host);
     return ec ? fail(DosError::access_denied) : 0;
 }
 
@@ -363,6 +378,7 @@ int Dos::mkdir(const std::string& path) {
     }
     std::error_code ec;
     if (!fs::create_directory(r->host, ec)) return fail(DosError::access_denied);
+    drives_.changed(r->host);
     return 0;
 }
 
@@ -383,6 +399,8 @@ int Dos::rmdir(const std::string& path) {
     if (r->parts == drives_.cwd_parts(r->drive)) return fail(DosError::current_directory);
     std::error_code ec;
     if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);  // not empty
+    drives_.forget(r->host);
+    drives_.changed(r->host);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "pc/dos/drives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -113,42 +115,43 @@ bool Drives::inside(int d, const fs::path& p) const {
     return ri == r.end();
 }
 
-Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name,
-                                 fs::path* out) const {
-    std::error_code ec;
-    fs::path hit = dir / name;
-    if (!fs::exists(fs::symlink_status(hit, ec))) {
-        // Not under its DOS spelling: look for it in any case, taking the first
-        // in name order when the host holds several spellings.
-        hit.clear();
-        std::string best;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string fn = it->path().filename().string();
-            if (dospath::visible(fn) && dospath::upper(fn) == name && (best.empty() || fn < best)) {
-                best = fn;
-            }
-        }
-        if (best.empty()) return Found::no;
-        hit = dir / best;
+Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name, fs::path* out,
+                                 bool* directory, bool* plain) const {
+    const DirIndex::Entry* e = index_.find(dir, name);
+    if (!e) return Found::no;
+    fs::path hit = dir / e->host_name(name);
+    if (e->kind != DirIndex::Kind::link) {
+        // `dir` is the drive's real folder: a plain entry in it is inside.
+        *directory = e->kind == DirIndex::Kind::directory;
+        if (plain) *plain = e->kind == DirIndex::Kind::file;
+        *out = std::move(hit);
+        return Found::yes;
     }
+    std::error_code ec;
     fs::path real = fs::canonical(hit, ec);
     if (ec) {
         // A dangling link: never treat it as absent, or creating the name would
         // write wherever it points.
-        return fs::is_symlink(fs::symlink_status(hit, ec)) ? Found::refused : Found::no;
+        return Found::refused;
     }
     if (!inside(d, real)) return Found::refused;
-    *out = real;
+    *directory = fs::is_directory(real, ec);
+    *out = std::move(real);
     return Found::yes;
 }
 
+void Drives::changed(const fs::path& host, bool gone) const {
+    index_.changed(host.parent_path(), host.filename().native(), gone);
+}
+
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
+    index_.take_notices();
     fs::path dir = root(d);
     for (const auto& p : parts) {
         fs::path next;
-        std::error_code ec;
-        if (find_entry(d, dir, p, &next) != Found::yes || !fs::is_directory(next, ec)) return false;
-        dir = next;
+        bool is_dir = false;
+        if (find_entry(d, dir, p, &next, &is_dir) != Found::yes || !is_dir) return false;
+        dir = std::move(next);
     }
     return true;
 }
@@ -157,16 +160,17 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
                                         DosError* err) const {
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
+    index_.take_notices();
     fs::path dir = root(r.drive);
-    std::error_code ec;
     for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
         fs::path next;
-        Found f = find_entry(r.drive, dir, r.parts[i], &next);
+        bool is_dir = false;
+        Found f = find_entry(r.drive, dir, r.parts[i], &next, &is_dir);
         if (f == Found::refused) {
             *err = DosError::access_denied;
             return std::nullopt;
         }
-        if (f == Found::no || !fs::is_directory(next, ec)) {
+        if (f == Found::no || !is_dir) {
             *err = DosError::path_not_found;
             return std::nullopt;
         }
@@ -183,14 +187,15 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
         return r;
     }
     fs::path hit;
-    switch (find_entry(r.drive, dir, r.parts.back(), &hit)) {
+    bool is_dir = false;
+    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;
         case Found::yes:
             r.host = hit;
             r.exists = true;
-            r.directory = fs::is_directory(hit, ec);
+            r.directory = is_dir;
             return r;
         case Found::no:
             if (must_exist) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/dirindex.h"
 #include "pc/dos/paths.h"
 #include "pc/dos/space.h"
 
@@ -36,6 +37,7 @@ struct Resolved {
     std::filesystem::path host;      // the entry's real path when it exists
     bool exists = false;
     bool directory = false;
+    bool plain = false;  // a plain file (no link), as the folder's index knows it
     dospath::Device device = dospath::Device::none;
 };
 
@@ -75,6 +77,13 @@ class Drives {
     // Whether `p` (resolved on the host) lies inside drive `d`'s folder.
     bool inside(int d, const std::filesystem::path& p) const;
 
+    // The folder indexes behind every lookup.
+    DirIndex& index() const { return index_; }
+    // The layer itself made, removed (`gone`) or replaced the host entry `host`.
+    void changed(const std::filesystem::path& host, bool gone = false) const;
+    // The layer removed or renamed the host folder `host`.
+    void forget(const std::filesystem::path& host) const { index_.forget(host); }
+
   private:
     struct Drive {
         bool used = false;
@@ -86,11 +95,12 @@ class Drives {
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
     Found find_entry(int d, const std::filesystem::path& dir, const std::string& name,
-                     std::filesystem::path* out) const;
+                     std::filesystem::path* out, bool* directory, bool* plain = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
 
     Drive drives_[kCount];
     int current_ = 2;
+    mutable DirIndex index_;
 };
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pc/api.h"
+#include "pc/dos/dirindex.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/paths.h"
 
@@ -70,28 +71,49 @@ std::optional<DirEntry> stat_entry(const std::string& dos_name, const fs::path& 
     return e;
 }
 
+namespace {
+
+// The 8.3 name a pattern without wildcards stands for ("FILE    TXT" -> "FILE.TXT").
+std::string exact_name(const std::string& pat11) {
+    std::string base = pat11.substr(0, 8), ext = pat11.substr(8);
+    base.erase(base.find_last_not_of(' ') + 1);
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    return ext.empty() ? base : base + "." + ext;
+}
+
+}  // namespace
+
 std::vector<DirEntry> list_matches(const Drives& drives, int d, const fs::path& dir, bool root,
                                    const std::string& pat11, int attrib) {
     std::vector<DirEntry> out;
     // Only a volume label is asked for: the drives have none.
     if (attrib == dos::FA_LABEL) return out;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string fn = it->path().filename().string();
-        if (!dospath::visible(fn)) continue;
-        std::string name = dospath::upper(fn);
-        if (!dospath::matches(pat11, dospath::name11(name))) continue;
-        std::error_code lec;
-        fs::path real = fs::canonical(it->path(), lec);
-        if (lec || !drives.inside(d, real)) continue;
-        auto e = stat_entry(name, real);
-        if (e && wanted(*e, attrib)) out.push_back(*e);
+    auto take = [&](const std::string& name, const DirIndex::Entry& e) {
+        fs::path real = dir / e.host_name(name);
+        if (e.kind == DirIndex::Kind::link) {
+            std::error_code ec;
+            real = fs::canonical(real, ec);
+            if (ec || !drives.inside(d, real)) return;
+        }
+        auto found = stat_entry(name, real);
+        if (found && wanted(*found, attrib)) out.push_back(std::move(*found));
+    };
+    const bool dots = pat11[0] == '.';
+    if (!dots && pat11.find('?') == std::string::npos) {
+        // One name: looked up, not searched for.
+        const std::string name = exact_name(pat11);
+        if (const DirIndex::Entry* e = drives.index().find(dir, name)) take(name, *e);
+    } else if (!dots) {
+        const DirIndex::Names* names = drives.index().names(dir);
+        if (names) {
+            for (const auto& [name, e] : *names) {
+                if (dospath::matches_name(pat11, name)) take(name, e);
+            }
+        }
     }
-    std::sort(out.begin(), out.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     if (!root && (attrib & dos::FA_DIREC)) {
-        const char* dots[] = {"..", "."};
-        for (const char* n : dots) {
+        const char* dot_names[] = {"..", "."};
+        for (const char* n : dot_names) {
             if (!dospath::matches(pat11, dospath::name11(n))) continue;
             auto e = stat_entry(n, std::string(n) == "." ? dir : dir.parent_path());
             if (e) out.insert(out.begin(), *e);

@@ -32,9 +32,7 @@ void Kernel::start() {
     cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
     cpus_.back()->init_vectors();
     install_services(*cpus_.back());
-#ifdef VX_HAVE_FILE_SERVICES
     files_ = std::make_unique<DosFileServices>(m_, mem_);
-#endif
     // The system's PSP: drivers at boot print through its handles.
     for (uint16_t i = 0; i < 0x100; ++i) mem_.write8(linear(system_psp, i), 0);
     mem_.write16(linear(system_psp, 0), 0x20CD);
@@ -111,12 +109,9 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     p.std_out = std_out;
     const size_t depth = procs_.size();
     procs_.push_back(p);
-#ifdef VX_HAVE_FILE_SERVICES
-    if (depth == 0)
-        files_->init_handles(l.psp, std_out);
-    else
-        files_->inherit_handles(procs_[depth - 1].p.psp, l.psp);
-#endif
+    // Started by the host (the command interpreter): its standard handles,
+    // with the output as the interpreter redirected it.
+    files_->init_handles(l.psp, std_out);
     const Regs saved = c.regs();
     c.set_regs(l.entry);
     c.flush_code();
@@ -126,9 +121,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     } catch (...) {
         // The fault ends every process of this run; their files are closed.
         while (procs_.size() > depth) {
-#ifdef VX_HAVE_FILE_SERVICES
             files_->close_handles(procs_.back().p.psp);
-#endif
             mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
             procs_.pop_back();
         }
@@ -142,10 +135,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
 void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off, dos::FILE* std_out) {
     cpu::Cpu& c = cpu();
-    driver_out_ = std_out;
-#ifdef VX_HAVE_FILE_SERVICES
     files_->init_handles(system_psp, std_out);
-#endif
     const Regs saved = c.regs();
     for (uint16_t entry : {strategy, interrupt}) {
         Regs r;
@@ -182,12 +172,12 @@ void Kernel::run_cpu(cpu::Cpu& c) {
         ~TimerRoute() { clock.set_vector(Clock::timer_vector, old); }
     } route{clock, clock.get_vector(Clock::timer_vector)};
     clock.set_vector(Clock::timer_vector, [this] { ++pending_ticks_; });
-    c.run([this, &c](uint64_t host_ns) { slice_done(c, host_ns); });
+    c.run([this, &c](uint64_t blocks) { slice_done(c, blocks); });
 }
 
-void Kernel::slice_done(cpu::Cpu& c, uint64_t host_ns) {
+void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
     Clock& clock = m_.clock();
-    uint64_t ns = clock.realtime() ? host_ns : host_ns * m_.settings().cpu_time_scale;
+    uint64_t ns = blocks * m_.settings().block_ns;
     if (c.halted()) {
         if (!c.interrupts_enabled())
             throw cpu::CpuFault("HLT with interrupts disabled at " + [&] {

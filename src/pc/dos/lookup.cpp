@@ -1,5 +1,8 @@
 #include "pc/dos/lookup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -44,9 +47,8 @@ bool is_file(Machine& m, const std::string& dos_path) {
 }
 
 bool is_directory(Machine& m, const std::string& dos_path) {
-    auto p = existing(m, dos_path);
-    std::error_code ec;
-    return p && fs::is_directory(*p, ec);
+    // The kind comes with the lookup; devices are no directories.
+    return !dos_path.empty() && m.dos().is_directory(dos_path);
 }
 
 std::optional<std::vector<uint8_t>> read_file(Machine& m, const std::string& dos_path) {
@@ -69,18 +71,25 @@ std::string full_path_upper(Machine& m, const std::string& dos_path) {
 
 bool same_file(Machine& m, const std::string& a, const std::string& b) {
     auto pa = existing(m, a);
+    if (!pa) return false;
     auto pb = existing(m, b);
-    std::error_code ec;
-    return pa && pb && fs::equivalent(*pa, *pb, ec);
+    struct stat sa {
+    }, sb{};
+    return pb && stat(pa->c_str(), &sa) == 0 && stat(pb->c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void copy_file_time(Machine& m, const std::string& from, const std::string& to) {
     auto pf = existing(m, from);
     auto pt = existing(m, to);
-    std::error_code ec;
-    if (!pf || !pt || !fs::is_regular_file(*pt, ec)) return;
-    const auto t = fs::last_write_time(*pf, ec);
-    if (!ec) fs::last_write_time(*pt, t, ec);
+    struct stat sf {
+    }, st{};
+    if (!pf || !pt || stat(pf->c_str(), &sf) != 0 || stat(pt->c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return;
+    }
+    const timespec times[2] = {sf.st_atim, sf.st_mtim};
+    utimensat(AT_FDCWD, pt->c_str(), times, 0);
 }
 
 }  // namespace pc

@@ -157,3 +157,44 @@ int printer_port(Device d) {
 }
 
 }  // namespace pc::dospath
+
+namespace pc::dospath {
+
+bool dos_name_of(const char* host_name, std::string* dos) {
+    size_t base = 0, ext = 0;
+    bool dot = false;
+    const char* p = host_name;
+    for (; *p; ++p) {
+        if (*p == '.') {
+            if (dot || base == 0) return false;
+            dot = true;
+        } else if (!name_char(static_cast<unsigned char>(*p))) {
+            return false;
+        } else if (++(dot ? ext : base) > (dot ? kExtLen : kNameLen)) {
+            return false;
+        }
+    }
+    if (base == 0 || (dot && ext == 0)) return false;
+    dos->assign(host_name, size_t(p - host_name));
+    for (char& c : *dos) c = up(c);
+    return true;
+}
+
+bool matches_name(const std::string& pat11, const std::string& dos_name) {
+    if (pat11.size() != kNameLen + kExtLen) return false;
+    if (dos_name == "." || dos_name == "..") return matches(pat11, name11(dos_name));
+    size_t dot = dos_name.find('.');
+    size_t base = dot == std::string::npos ? dos_name.size() : dot;
+    for (size_t i = 0; i < kNameLen; ++i) {
+        char c = i < base ? up(dos_name[i]) : ' ';
+        if (pat11[i] != '?' && pat11[i] != c) return false;
+    }
+    for (size_t i = 0; i < kExtLen; ++i) {
+        size_t at = base + 1 + i;
+        char c = dot != std::string::npos && at < dos_name.size() ? up(dos_name[at]) : ' ';
+        if (pat11[kNameLen + i] != '?' && pat11[kNameLen + i] != c) return false;
+    }
+    return true;
+}
+
+}  // namespace pc::dospath

@@ -47,3 +47,15 @@ Device device(const std::string& name);  // of one component; "NUL:" counts too
 int printer_port(Device d);
 
 }  // namespace pc::dospath
+
+namespace pc::dospath {
+
+// The DOS name of a host entry's name when DOS can see it (see visible):
+// upper-cased into `dos`, without a string built on the way for the others.
+bool dos_name_of(const char* host_name, std::string* dos);
+
+// Whether the 8.3 name `dos_name` matches `pat11` (see pattern11), without
+// building its 11-character form.
+bool matches_name(const std::string& pat11, const std::string& dos_name);
+
+}  // namespace pc::dospath

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -70,6 +71,7 @@ int dos::FILE::raw_peek() {
     if (pos_ >= buf_base_ && pos_ < buf_base_ + buf_len_) {
         return static_cast<unsigned char>(buf_[pos_ - buf_base_]);
     }
+    if (out_len_ > 0 && !write_out()) return -1;
     ssize_t n;
     do {
         n = pread(fd_, buf_, kBufSize, off_t(pos_));
@@ -130,63 +132,295 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
     if (n > SIZE_MAX / size) n = SIZE_MAX / size;
     auto* out = static_cast<char*>(p);
     size_t want = size * n, got = 0;
-    while (got < want) {
+    // Pushed-back bytes and the odd cases go byte by byte; the rest in runs
+    // straight out of the buffer (or, for big binary reads, from the file).
+    while (got < want && !pushback_.empty()) {
         int c = getc();
-        if (c == END) break;
+        if (c == END) return got / size;
         out[got++] = char(c);
+    }
+    while (got < want && mode_.read && !eof_ && !device_) {
+        if (!mode_.text && want - got >= kBufSize && out_len_ == 0 &&
+            !(pos_ >= buf_base_ && pos_ < buf_base_ + buf_len_)) {
+            ssize_t r = pread(fd_, out + got, want - got, off_t(pos_));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r < 0) error_ = true;
+                eof_ = true;
+                break;
+            }
+            pos_ += uint64_t(r);
+            got += size_t(r);
+            continue;
+        }
+        if (raw_peek() < 0) {
+            eof_ = true;
+            break;
+        }
+        const char* from = buf_ + (pos_ - buf_base_);
+        const size_t avail = size_t(buf_base_ + buf_len_ - pos_);
+        if (mode_.text) {
+            // CR LF becomes LF within the buffer; a Ctrl-Z, or a CR at its
+            // end, is left to getc.
+            size_t i = 0;
+            while (i < avail && got < want) {
+                const char c = from[i];
+                if (c == char(kCtrlZ)) break;
+                if (c == '\r') {
+                    if (i + 1 >= avail) break;
+                    if (from[i + 1] == '\n') ++i;
+                }
+                out[got++] = from[i++];
+            }
+            pos_ += i;
+            if (i == 0) {
+                int c = getc();
+                if (c == END) break;
+                out[got++] = char(c);
+            }
+            continue;
+        }
+        const size_t run = std::min(avail, want - got);
+        std::memcpy(out + got, from, run);
+        pos_ += run;
+        got += run;
+    }
+    if (got < want && (!mode_.read || device_)) {
+        while (got < want) {
+            int c = getc();
+            if (c == END) break;
+            out[got++] = char(c);
+        }
     }
     return got / size;
 }
 
-bool dos::FILE::write(const char* data, size_t n) {
+bool dos::FILE::write(const char* data, size_t n) { return write_bytes(data, n, mode_.text); }
+
+bool dos::FILE::write_raw(const char* data, size_t n) { return write_bytes(data, n, false); }
+
+bool dos::FILE::write_bytes(const char* data, size_t n, bool translate) {
     if (!mode_.write) {
         error_ = true;  // a misuse, not a lost write: close still succeeds
         return false;
     }
-    std::string bytes;
-    if (mode_.text) {
-        bytes.reserve(n + n / 8);
-        for (size_t i = 0; i < n; ++i) {
-            if (data[i] == '\n') bytes += '\r';
-            bytes += data[i];
-        }
-    } else {
-        bytes.assign(data, n);
-    }
     bool ok;
-    if (device_) {
-        ok = !sink_ || sink_(bytes.data(), bytes.size());
-        if (ok) written_ += bytes.size();
+    if (translate && std::memchr(data, '\n', n) != nullptr) {
+        // CR LF for each line end, through a small buffer unless the text is big.
+        size_t lf = 0;
+        for (const char* p = data;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + n - p)))) != nullptr;
+             ++p) {
+            ++lf;
+        }
+        char small[1024];
+        std::string big;
+        char* to = small;
+        if (n + lf > sizeof small) {
+            big.resize(n + lf);
+            to = big.data();
+        }
+        size_t k = 0;
+        for (const char* p = data; p < data + n;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(data + n - p)));
+            const size_t run = size_t((nl ? nl : data + n) - p);
+            std::memcpy(to + k, p, run);
+            k += run;
+            p += run;
+            if (nl) {
+                to[k++] = '\r';
+                to[k++] = '\n';
+                ++p;
+            }
+        }
+        ok = device_ ? (!sink_ || sink_(to, k)) : write_host(to, k);
+        if (ok && device_) written_ += k;
+    } else if (device_) {
+        ok = !sink_ || sink_(data, n);
+        if (ok) written_ += n;
     } else {
-        ok = write_host(bytes);
+        ok = write_host(data, n);
     }
     if (!ok) error_ = write_failed_ = true;
     return ok;
 }
 
-bool dos::FILE::write_host(const std::string& bytes) {
+bool dos::FILE::write_host(const char* data, size_t n) {
     if (fd_ < 0) return false;
     pushback_.clear();
     buf_len_ = 0;
-    uint64_t size = file_size(fd_);
-    uint64_t off = mode_.append ? size : pos_;
-    uint64_t end = off + bytes.size();
-    uint64_t grow = end > size ? end - size : 0;
+    if (!size_known_) {
+        size_ = file_size(fd_);
+        size_known_ = true;
+    }
+    uint64_t off = mode_.append ? size_ : pos_;
+    uint64_t end = off + n;
+    uint64_t grow = end > size_ ? end - size_ : 0;
     // Asked before anything is written, so a record never lands half on disk.
     if (space_ && !space_->reserve(grow)) return false;
+    if (out_len_ > 0 && (off != out_base_ + out_len_ || out_len_ + n > kOutSize)) {
+        if (!write_out()) {
+            if (space_) space_->adjust(-int64_t(grow));
+            return false;
+        }
+    }
+    if (out_len_ == 0) {
+        out_base_ = off;
+        out_from_size_ = size_;
+    }
+    if (n <= kOutSize) {
+        std::memcpy(out_ + out_len_, data, n);
+        out_len_ += n;
+        size_ = std::max(size_, end);
+        pos_ = end;
+        return true;
+    }
+    const uint64_t before = size_;
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(off + done));
+    while (done < n) {
+        ssize_t w = pwrite(fd_, data + done, n - done, off_t(off + done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            if (grow > 0 && ftruncate(fd_, off_t(size)) != 0) error_ = true;
+            if (grow > 0 && ftruncate(fd_, off_t(before)) != 0) error_ = true;
             if (space_) space_->adjust(-int64_t(grow));
             return false;
         }
         done += size_t(w);
     }
+    size_ = std::max(size_, end);
     pos_ = end;
     return true;
+}
+
+bool dos::FILE::write_out() {
+    if (mode_.append) {
+        // Another stream may have appended meanwhile: the run goes to the end.
+        const uint64_t now = file_size(fd_);
+        if (now != out_from_size_) {
+            out_base_ = now;
+            out_from_size_ = now;
+            size_ = now + out_len_;
+            pos_ = size_;
+        }
+    }
+    size_t done = 0;
+    while (done < out_len_) {
+        ssize_t w = pwrite(fd_, out_ + done, out_len_ - done, off_t(out_base_ + done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            // None of the held-back records stays: the file goes back to where
+            // it ended before them, and the stream reports the failure.
+            const uint64_t keep = out_from_size_;
+            if (size_ > keep) {
+                if (ftruncate(fd_, off_t(keep)) != 0) error_ = true;
+                if (space_) space_->adjust(-int64_t(size_ - keep));
+                size_ = keep;
+            }
+            out_len_ = 0;
+            error_ = write_failed_ = true;
+            return false;
+        }
+        done += size_t(w);
+    }
+    out_len_ = 0;
+    return true;
+}
+
+int dos::FILE::flush() {
+    if (out_len_ > 0 && fd_ >= 0) write_out();
+    return error_ ? END : 0;
+}
+
+dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
+    if (!mode_.write) {
+        error_ = true;
+        return Copied::no_space;
+    }
+    const bool host = !device_ && !from.device_ && fd_ >= 0 && from.fd_ >= 0 && !mode_.text &&
+                      !from.mode_.text && from.mode_.read && from.pushback_.empty() && !from.eof_;
+    if (!host) {
+        // A device on either side: through the program's own reads and writes.
+        static char block[1 << 16];
+        size_t n;
+        while ((n = from.read(block, 1, sizeof block)) > 0) {
+            if (!write(block, n)) return Copied::no_space;
+        }
+        return from.error() ? Copied::read_failed : Copied::ok;
+    }
+    if ((out_len_ > 0 && !write_out()) || (from.out_len_ > 0 && !from.write_out())) {
+        error_ = write_failed_ = true;
+        return Copied::no_space;
+    }
+    pushback_.clear();
+    buf_len_ = 0;
+    if (!size_known_) {
+        size_ = file_size(fd_);
+        size_known_ = true;
+    }
+    struct stat from_st {};
+    const uint64_t from_size = fstat(from.fd_, &from_st) == 0 ? uint64_t(from_st.st_size) : 0;
+    const uint64_t want = from_size > from.pos_ ? from_size - from.pos_ : 0;
+    const uint64_t off = mode_.append ? size_ : pos_;
+    const uint64_t end = off + want;
+    const uint64_t grow = end > size_ ? end - size_ : 0;
+    if (space_ && !space_->reserve(grow)) {
+        error_ = write_failed_ = true;
+        return Copied::no_space;
+    }
+    const uint64_t before = size_;
+    loff_t in = loff_t(from.pos_), out = loff_t(off);
+    uint64_t done = 0;
+    bool kernel = true, read_failed = false, write_failed = false;
+    while (done < want) {
+        ssize_t n = -1;
+        if (kernel) {
+            n = copy_file_range(from.fd_, &in, fd_, &out, size_t(want - done), 0);
+            if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                kernel = false;  // not between these two: by hand
+                continue;
+            }
+        } else {
+            static char block[1 << 16];
+            n = pread(from.fd_, block, size_t(std::min<uint64_t>(sizeof block, want - done)), in);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                read_failed = n < 0;
+                break;
+            }
+            for (ssize_t put = 0; put < n;) {
+                ssize_t w = pwrite(fd_, block + put, size_t(n - put), out + put);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    write_failed = true;
+                    break;
+                }
+                put += w;
+            }
+            if (write_failed) break;
+            in += n;
+            out += n;
+        }
+        if (n == 0) break;  // the source ended early (cut by someone else)
+        if (n > 0) done += uint64_t(n);
+    }
+    from.pos_ = uint64_t(in);
+    from.buf_len_ = 0;
+    from.eof_ = true;
+    if (read_failed || write_failed) {
+        if (grow > 0 && ftruncate(fd_, off_t(before)) != 0) error_ = true;
+        if (space_) space_->adjust(-int64_t(grow));
+        error_ = write_failed_ = true;
+        if (read_failed) from.error_ = true;
+        return read_failed ? Copied::read_failed : Copied::no_space;
+    }
+    if (done < want && space_) space_->adjust(-int64_t(want - done));
+    pos_ = off + done;
+    size_ = std::max(size_, pos_);
+    if (keep_time) {
+        const timespec times[2] = {from_st.st_atim, from_st.st_mtim};
+        futimens(fd_, times);
+    }
+    return Copied::ok;
 }
 
 long dos::FILE::tell() const {
@@ -198,6 +432,7 @@ long dos::FILE::tell() const {
 int dos::FILE::seek(long off, int whence) {
     if (device_) return off == 0 ? 0 : END;
     if (fd_ < 0) return END;
+    if (out_len_ > 0 && !write_out()) return END;
     int64_t base = whence == SEEK_FROM_START     ? 0
                    : whence == SEEK_FROM_CURRENT ? int64_t(tell())
                    : whence == SEEK_FROM_END     ? int64_t(file_size(fd_))
@@ -213,10 +448,12 @@ void dos::FILE::discard_replacement() {
     std::error_code ec;
     if (space_) {
         struct stat st {};
-        uint64_t temp_size = stat(replacement_->temp.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+        const fs::path& written =
+            replacement_->temp.empty() ? replacement_->target : replacement_->temp;
+        uint64_t temp_size = stat(written.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
         space_->adjust(int64_t(replacement_->old_size) - int64_t(temp_size));
     }
-    fs::remove(replacement_->temp, ec);
+    if (!replacement_->temp.empty()) fs::remove(replacement_->temp, ec);
     // A file that did not exist before the stream goes again.
     if (replacement_->created) fs::remove(replacement_->target, ec);
 }
@@ -228,11 +465,13 @@ int dos::FILE::close() {
         return write_failed_ ? END : 0;
     }
     if (fd_ < 0) return END;
+    if (out_len_ > 0) write_out();
     int rc = write_failed_ ? END : 0;
     if (::close(fd_) != 0) rc = END;
     fd_ = -1;
     if (replacement_) {
-        if (rc == 0 && ::rename(replacement_->temp.c_str(), replacement_->target.c_str()) != 0) {
+        if (rc == 0 && !replacement_->temp.empty() &&
+            ::rename(replacement_->temp.c_str(), replacement_->target.c_str()) != 0) {
             rc = END;
         }
         if (rc != 0) discard_replacement();

@@ -43,7 +43,8 @@ struct dos::FILE {
 
     // For "w": the descriptor belongs to `temp`, which takes the place of
     // `target` at close. `created` says the (empty) target was made at open,
-    // `old_size` is what the old contents occupied on the drive.
+    // `old_size` is what the old contents occupied on the drive. An empty
+    // `temp`: the descriptor is the new target's own, removed if the stream fails.
     void set_replacement(std::filesystem::path target, std::filesystem::path temp, bool created,
                          uint64_t old_size);
 
@@ -53,9 +54,13 @@ struct dos::FILE {
     size_t read(void* p, size_t size, size_t n);
     // Writes all of `n` bytes (after line-end translation) or nothing.
     bool write(const char* data, size_t n);
+    // The same without translation, whatever the mode: DOS handles carry bytes
+    // as they stand, also on a stream the command interpreter opened as text.
+    bool write_raw(const char* data, size_t n);
     long tell() const;
     int seek(long off, int whence);
-    int flush() const { return error_ ? dos::END : 0; }
+    // Writes out what the stream holds back; END when that or an earlier write failed.
+    int flush();
     bool eof() const { return eof_; }
     bool is_device() const { return device_; }
     // Cuts or extends the file to the position (DOS: a write of 0 bytes); 0,
@@ -66,11 +71,30 @@ struct dos::FILE {
     // that case a replaced file keeps its old contents.
     int close();
 
+    // The rest of `from` appended to this stream at its position, both in
+    // binary: between two host files by the host itself, without passing
+    // through the program (COPY). The growth is asked for first, as for a
+    // write. After a failure this stream fails, so a replaced file keeps its
+    // old contents and a new one goes at close.
+    // With `keep_time` the file takes the source's modification time, as
+    // COPY keeps the file date.
+    enum class Copied { ok, read_failed, no_space };
+    Copied copy_from(FILE& from, bool keep_time = false);
+
+    // The file a "w" stream replaces at close; null for the others.
+    const std::filesystem::path* replacement_target() const {
+        return replacement_ ? &replacement_->target : nullptr;
+    }
+    // Whether that file is written in place (a new name: no work file).
+    bool replaces_in_place() const { return replacement_ && replacement_->temp.empty(); }
+
     pc::Program* owner = nullptr;
 
   private:
     int raw_peek();
-    bool write_host(const std::string& bytes);
+    bool write_bytes(const char* data, size_t n, bool translate);
+    bool write_host(const char* data, size_t n);
+    bool write_out();  // the held-back bytes to the file
     void discard_replacement();
 
     int fd_ = -1;
@@ -90,6 +114,17 @@ struct dos::FILE {
     char buf_[kBufSize];
     uint64_t buf_base_ = 0;
     size_t buf_len_ = 0;
+
+    // Writes are held back in one run of bytes and go out when it is full, at
+    // a read, seek, flush or close: no system call per line. The file's size
+    // is known from the open on, so growth is asked for without one too.
+    static constexpr size_t kOutSize = 16384;
+    char out_[kOutSize];
+    uint64_t out_base_ = 0;  // file offset of out_[0]
+    size_t out_len_ = 0;
+    uint64_t out_from_size_ = 0;  // the file's size before them
+    uint64_t size_ = 0;           // the file's size with the held-back bytes
+    bool size_known_ = false;
 
     struct Replacement {
         std::filesystem::path target, temp;

@@ -39,14 +39,14 @@ uint64_t read_loop_ns(const Ini& ini) {
     return std::stoull(v);
 }
 
-// Virtual nanoseconds per nanosecond of host time spent running x86 code.
-uint64_t read_time_scale(const Ini& ini) {
-    const Ini::Entry* e = ini.entry("cpu", "time_scale");
-    if (!e) return Settings{}.cpu_time_scale;
+// Virtual nanoseconds per block of x86 code run.
+uint64_t read_block_ns(const Ini& ini) {
+    const Ini::Entry* e = ini.entry("cpu", "block_ns");
+    if (!e) return Settings{}.block_ns;
     const std::string& v = e->value;
-    if (v.empty() || v.size() > 4 || !std::all_of(v.begin(), v.end(), ::isdigit) ||
+    if (v.empty() || v.size() > 6 || !std::all_of(v.begin(), v.end(), ::isdigit) ||
         std::stoull(v) == 0)
-        bad(*e, "cpu", "a whole number from 1 to 9999");
+        bad(*e, "cpu", "a whole number of nanoseconds from 1 to 999999");
     return std::stoull(v);
 }
 
@@ -130,14 +130,14 @@ void check_sections(const Ini& ini) {
 Settings read_settings(const Ini& ini) {
     check_sections(ini);
     check_keys(ini, "video", {"adapter"});
-    check_keys(ini, "cpu", {"loop_ns", "time_scale"});
+    check_keys(ini, "cpu", {"loop_ns", "block_ns"});
     check_keys(ini, "dos", {"version"});
     check_keys(ini, "windows", {"running", "ax1600", "ax4680", "cx1605"});
     Settings s;
     s.adapter = read_adapter(ini);
     s.mono = s.adapter == Adapter::mono;
     s.loop_ns = read_loop_ns(ini);
-    s.cpu_time_scale = read_time_scale(ini);
+    s.block_ns = read_block_ns(ini);
     s.windows = read_windows(ini);
     return s;
 }

@@ -23,9 +23,10 @@ struct Settings {
     Adapter adapter = Adapter::vga;
     bool mono = false;
     uint64_t loop_ns = 100;
-    // How much faster than the wall clock virtual time runs while x86 code
-    // runs ([cpu] time_scale): a 2-second poll of the tick count costs 1/20 s.
-    uint64_t cpu_time_scale = 20;
+    // Virtual time per block of x86 code run ([cpu] block_ns): a block is a
+    // straight run of a few instructions up to a jump, so 50 ns is a CPU of
+    // some 50 million instructions a second.
+    uint64_t block_ns = 50;
     WindowsSetting windows;
 };
 

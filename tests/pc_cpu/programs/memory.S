@@ -22,15 +22,12 @@
   mov %ax, %es
   dos 0x4A                      # grow back to 64 KB
   jc fail
-  mov 2, %ax                    # the PSP's top of memory
-  mov %cs, %bx
-  sub %bx, %ax
-  call put_hex
-  call put_crlf
+  print grown
   exit 0
 fail:
   call put_hex
   print failed
   exit 1
 failed: .ascii " failed\r\n$"
+grown: .ascii "grown in place\r\n$"
 .include "util.inc"

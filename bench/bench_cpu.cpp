@@ -1,0 +1,84 @@
+// The emulated CPU: a busy loop's instruction rate, the cost of an int 21h call
+// that does nothing (30h), and the start of vxpc for one command.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "apps/programs.h"
+#include "pc/front/headless.h"
+#include "pc/machine/ini.h"
+#include "pc/machine/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A drive C: in a temporary folder holding one COM program.
+class ComRig {
+  public:
+    explicit ComRig(const std::vector<uint8_t>& code) {
+        apps::register_all();
+        dir_ = fs::temp_directory_path() / ("vx_bench_cpu_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "PROG.COM", std::ios::binary)
+            .write(reinterpret_cast<const char*>(code.data()), std::streamsize(code.size()));
+        ini_ = "[drives]\nC = " + dir_.string() + "\n";
+    }
+    ~ComRig() { fs::remove_all(dir_); }
+    int run() {
+        pc::RunOptions opt;
+        opt.cd = "C:\\";
+        return pc::run_headless(pc::Ini::parse(ini_), "PROG", opt).status;
+    }
+
+  private:
+    fs::path dir_;
+    std::string ini_;
+};
+
+std::vector<uint8_t> le32(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+// mov ecx, N; l: dec ecx; jnz l; mov ax, 4C00h; int 21h
+void BM_BusyLoop(benchmark::State& state) {
+    constexpr uint32_t n = 200'000'000;
+    std::vector<uint8_t> code = {0x66, 0xB9};
+    for (uint8_t b : le32(n)) code.push_back(b);
+    for (uint8_t b : {0x66, 0x49, 0x75, 0xFC, 0xB8, 0x00, 0x4C, 0xCD, 0x21}) code.push_back(b);
+    ComRig rig(code);
+    for (auto _ : state) benchmark::DoNotOptimize(rig.run());
+    state.counters["instructions/s"] =
+        benchmark::Counter(double(n) * 2, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMillisecond);
+
+// mov ebp, N; l: mov ah, 30h; int 21h; dec ebp; jnz l; mov ax, 4C00h; int 21h
+void BM_Int21NoOp(benchmark::State& state) {
+    constexpr uint32_t n = 1'000'000;
+    std::vector<uint8_t> code = {0x66, 0xBD};
+    for (uint8_t b : le32(n)) code.push_back(b);
+    for (uint8_t b : {0xB4, 0x30, 0xCD, 0x21, 0x66, 0x4D, 0x75, 0xF8, 0xB8, 0x00, 0x4C, 0xCD, 0x21})
+        code.push_back(b);
+    ComRig rig(code);
+    for (auto _ : state) benchmark::DoNotOptimize(rig.run());
+    state.counters["calls/s"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["us/call"] =
+        benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Int21NoOp)->Unit(benchmark::kMillisecond);
+
+// A machine built and VER run, as `vxpc -- VER` does after its own start.
+void BM_VerStartup(benchmark::State& state) {
+    apps::register_all();
+    const pc::Ini ini = pc::demo_machine_ini();
+    for (auto _ : state) benchmark::DoNotOptimize(pc::run_headless(ini, "VER", {}).status);
+}
+BENCHMARK(BM_VerStartup)->Unit(benchmark::kMillisecond);
+
+}  // namespace

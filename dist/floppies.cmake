@@ -1,0 +1,32 @@
+# The distribution as 1.44 MB FAT12 floppy images with volume labels:
+#   <build>/disks/VXDISK1.IMG  disk 1 (label VX_DISK1) with the real VXINST.EXE and UNINST.EXE
+#   <build>/disks/VXDISK2.IMG  disk 2 (label VX_DISK2)
+# cmake -DFROM1=dir -DFROM2=dir -DEXES=a;b -DOUT=dir -P floppies.cmake
+find_program(MFORMAT mformat)
+find_program(MCOPY mcopy)
+if(NOT MFORMAT OR NOT MCOPY)
+  message(FATAL_ERROR "mtools is missing: run make deps")
+endif()
+file(MAKE_DIRECTORY ${OUT})
+
+function(write_image image label from)
+  file(REMOVE ${image})
+  execute_process(COMMAND ${MFORMAT} -i ${image} -C -f 1440 -v ${label} :: RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "mformat failed for ${image}")
+  endif()
+  file(GLOB files LIST_DIRECTORIES false ${from}/*)
+  list(SORT files)
+  foreach(f ${files} ${ARGN})
+    get_filename_component(name ${f} NAME)
+    string(TOUPPER ${name} upper)
+    execute_process(COMMAND ${MCOPY} -i ${image} -o -m ${f} ::${upper} RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR "mcopy ${name} to ${image} failed (disk full?)")
+    endif()
+  endforeach()
+endfunction()
+
+string(REPLACE "," ";" exes "${EXES}")
+write_image(${OUT}/VXDISK1.IMG VX_DISK1 ${FROM1} ${exes})
+write_image(${OUT}/VXDISK2.IMG VX_DISK2 ${FROM2})

@@ -1,0 +1,177 @@
+// The program's start in protected mode, its end, its faults.
+#include "dosrt/pm32/pm32.h"
+
+#include <cstring>
+
+extern "C" {
+void __realmode_int(int n, pm32::RmRegs* r);
+extern uint32_t __rm_base;
+extern uint16_t __rm_psp, __rm_seg, __rm_int8_off;
+extern volatile uint32_t __rm_ticks;
+extern uint32_t __rm_old_int8;
+extern uint8_t __pm_idt[];
+extern uint8_t __pm_fault_stubs[];
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+int __pm32_main();
+[[noreturn]] void __pm32_terminate(int status);
+[[noreturn]] void __pm32_fault(const uint32_t* frame);
+void* __dso_handle = nullptr;
+int __cxa_atexit(void (*fn)(void*), void* arg, void*);
+}
+
+// The heap, the run-time's view of the command line and its streams start here.
+namespace dosrt {
+void heap_init();
+int program_main();  // the program's own main, in its entry file
+void close_streams();
+void console_restore();
+}  // namespace dosrt
+
+namespace pm32 {
+
+namespace {
+
+struct Cleanup {
+    void (*fn)(void*);
+    void* arg;
+};
+constexpr int MAX_CLEANUPS = 64;
+Cleanup cleanups[MAX_CLEANUPS];
+int cleanup_count = 0;
+bool terminating = false;
+bool hooked = false;
+
+void dos_print(const char* s) {
+    for (; *s; ++s) {
+        RmRegs r;
+        r.eax = 0x0200;
+        r.edx = uint8_t(*s);
+        realmode_int(0x21, r);
+    }
+}
+
+[[noreturn]] void dos_end(int status) {
+    timer_hook(false);
+    for (;;) {
+        RmRegs r;
+        r.eax = 0x4C00 | (status & 0xFF);
+        realmode_int(0x21, r);
+    }
+}
+
+}  // namespace
+
+char* hex(char* p, uint32_t v) {
+    for (int k = 7; k >= 0; --k) *p++ = "0123456789ABCDEF"[(v >> (4 * k)) & 15];
+    return p;
+}
+
+void realmode_int(int n, RmRegs& r) { __realmode_int(n, &r); }
+
+uint16_t psp_segment() { return __rm_psp; }
+
+bool add_cleanup(void (*fn)(void*), void* arg) {
+    if (cleanup_count == MAX_CLEANUPS) return false;
+    cleanups[cleanup_count++] = {fn, arg};
+    return true;
+}
+
+void remove_cleanup(void (*fn)(void*), void* arg) {
+    for (int k = cleanup_count - 1; k >= 0; --k) {
+        if (cleanups[k].fn == fn && cleanups[k].arg == arg) {
+            for (int j = k; j + 1 < cleanup_count; ++j) cleanups[j] = cleanups[j + 1];
+            --cleanup_count;
+            return;
+        }
+    }
+}
+
+void terminate(int status) {
+    // A clean-up that ends the program itself finishes the ones left.
+    terminating = true;
+    while (cleanup_count > 0) {
+        Cleanup c = cleanups[--cleanup_count];
+        c.fn(c.arg);
+    }
+    dosrt::close_streams();
+    dos_end(status);
+}
+
+void fatal(const char* message) {
+    dosrt::console_restore();
+    dos_print(message);
+    dos_print("\r\n");
+    if (!terminating) terminate(255);
+    dos_end(255);
+}
+
+uint32_t take_ticks() {
+    uint32_t n = __rm_ticks;
+    __rm_ticks = 0;
+    return n;
+}
+
+void timer_hook(bool on) {
+    if (on == hooked) return;
+    RmRegs r;
+    if (on) {
+        r.eax = 0x3508;
+        realmode_int(0x21, r);
+        __rm_old_int8 = uint32_t(r.es) << 16 | uint16_t(r.ebx);
+        __rm_ticks = 0;
+        r = RmRegs{};
+        r.eax = 0x2508;
+        r.ds = __rm_seg;
+        r.edx = __rm_int8_off;
+    } else {
+        r.eax = 0x2508;
+        r.ds = uint16_t(__rm_old_int8 >> 16);
+        r.edx = uint16_t(__rm_old_int8);
+    }
+    realmode_int(0x21, r);
+    hooked = on;
+}
+
+}  // namespace pm32
+
+extern "C" int __cxa_atexit(void (*fn)(void*), void* arg, void*) {
+    return pm32::add_cleanup(fn, arg) ? 0 : -1;
+}
+
+extern "C" int __pm32_main() {
+    // Exceptions of the processor go to the fault handler (interrupt gates).
+    for (int n = 0; n < 32; ++n) {
+        uint32_t handler = uint32_t(uintptr_t(__pm_fault_stubs)) + 8 * n;
+        uint8_t* g = __pm_idt + 8 * n;
+        g[0] = uint8_t(handler);
+        g[1] = uint8_t(handler >> 8);
+        g[2] = 0x08;
+        g[3] = 0;
+        g[4] = 0;
+        g[5] = 0x8E;
+        g[6] = uint8_t(handler >> 16);
+        g[7] = uint8_t(handler >> 24);
+    }
+    dosrt::heap_init();
+    for (auto** f = __init_array_start; f != __init_array_end; ++f) (*f)();
+    int status = dosrt::program_main();
+    pm32::terminate(status);
+}
+
+extern "C" void __pm32_terminate(int status) { pm32::terminate(status); }
+
+extern "C" void __pm32_fault(const uint32_t* frame) {
+    // frame[0] is the exception number; then the error code for those that push
+    // one, then EIP.
+    const uint32_t n = frame[0];
+    const bool code = n == 8 || (n >= 10 && n <= 14) || n == 17;
+    const uint32_t eip = frame[code ? 2 : 1];
+    char msg[96] = "Processor exception 00 at 00000000 (base 00000000, stack 00000000)";
+    msg[20] = "0123456789ABCDEF"[n >> 4];
+    msg[21] = "0123456789ABCDEF"[n & 15];
+    pm32::hex(msg + 26, eip - __rm_base);
+    pm32::hex(msg + 41, __rm_base);
+    pm32::hex(msg + 57, uint32_t(uintptr_t(frame)) - __rm_base);
+    pm32::fatal(msg);
+}

@@ -1,0 +1,47 @@
+// The 32-bit protected-mode side of the kit's DOS programs: real-mode calls,
+// the program's memory and its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pm32 {
+
+// The registers of a real-mode call; `flags` comes back from the call.
+struct RmRegs {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+    uint16_t ds = 0, es = 0, flags = 0, pad = 0;
+    bool carry() const { return flags & 1; }
+};
+
+// Switches to real mode, runs interrupt n with the registers (interrupts on for
+// the call), comes back and stores the registers the call left.
+void realmode_int(int n, RmRegs& r);
+
+// A buffer of the program as a real-mode address (everything lies below 1 MB).
+inline uint16_t seg_of(const void* p) { return uint16_t(uintptr_t(p) >> 4); }
+inline uint16_t off_of(const void* p) { return uint16_t(uintptr_t(p) & 15); }
+// The byte at seg:off as the program addresses it.
+inline uint8_t* linear(uint16_t seg, uint16_t off) {
+    uintptr_t a = uintptr_t(seg) * 16 + off;
+    __asm__("" : "+r"(a));  // a real address, also where the compiler would see a null page
+    return reinterpret_cast<uint8_t*>(a);
+}
+
+uint16_t psp_segment();
+
+// Clean-ups run by exit, the latest first (C++ objects of static storage
+// register theirs through __cxa_atexit).
+bool add_cleanup(void (*fn)(void*), void* arg);
+void remove_cleanup(void (*fn)(void*), void* arg);  // the latest such entry, if any
+// Runs the clean-ups and ends the program with the status.
+[[noreturn]] void terminate(int status);
+// Ends at once with a message on the screen (the runtime's own faults).
+[[noreturn]] void fatal(const char* message);
+
+// Timer interrupts counted in real mode since the last call; dispatched by the
+// hardware layer to the program's timer handler.
+uint32_t take_ticks();
+void timer_hook(bool on);
+
+}  // namespace pm32

@@ -1,0 +1,307 @@
+#include "pc/dos/dirindex.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pc/dos/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+DirIndex::Kind kind_of_mode(mode_t m) {
+    return S_ISREG(m)   ? DirIndex::Kind::file
+           : S_ISDIR(m) ? DirIndex::Kind::directory
+           : S_ISLNK(m) ? DirIndex::Kind::link
+                        : DirIndex::Kind::other;
+}
+
+}  // namespace
+
+bool DirIndex::Stamp::operator==(const Stamp& o) const {
+    return same_time(mtime, o.mtime) && same_time(ctime, o.ctime) && ino == o.ino && dev == o.dev &&
+           size == o.size && nlink == o.nlink;
+}
+
+bool DirIndex::stamp_of(const std::string& dir, Stamp* s) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    s->mtime = st.st_mtim;
+    s->ctime = st.st_ctim;
+    s->ino = st.st_ino;
+    s->dev = st.st_dev;
+    s->size = st.st_size;
+    s->nlink = st.st_nlink;
+    return true;
+}
+
+void DirIndex::add(Folder* f, const std::string& host_name, Kind kind) {
+    std::string dos;
+    if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    auto [it, fresh] = f->names.try_emplace(dos);
+    if (!fresh && it->second.host_name(it->first) != host_name) {
+        // Several host spellings of one DOS name: the DOS spelling itself wins,
+        // else the first in name order.
+        f->ambiguous = true;
+        const std::string& have = it->second.host_name(it->first);
+        if (have == it->first || (host_name != dos && host_name > have)) return;
+    }
+    it->second.host = host_name == dos ? std::string() : host_name;
+    it->second.kind = kind;
+}
+
+bool DirIndex::read(const std::string& dir, Folder* f) {
+    // The stamp is taken first: a change while the folder is read shows at
+    // the next check and the folder is read again then.
+    if (!stamp_of(dir, &f->stamp)) return false;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    f->names.clear();
+    f->ambiguous = false;
+    std::string host;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;  // ".", ".." and our own work files
+        host.assign(e->d_name);
+        Kind k;
+        switch (e->d_type) {
+            case DT_REG:
+                k = Kind::file;
+                break;
+            case DT_DIR:
+                k = Kind::directory;
+                break;
+            case DT_LNK:
+                k = Kind::link;
+                break;
+            case DT_UNKNOWN: {
+                struct stat st {};
+                k = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                        ? kind_of_mode(st.st_mode)
+                        : Kind::other;
+                break;
+            }
+            default:
+                k = Kind::other;
+        }
+        add(f, host, k);
+    }
+    closedir(d);
+    return true;
+}
+
+DirIndex::~DirIndex() {
+    if (notices_ >= 0) ::close(notices_);
+}
+
+void DirIndex::drop(std::unordered_map<std::string, Folder>::iterator it) {
+    if (it->second.watch >= 0) {
+        inotify_rm_watch(notices_, it->second.watch);
+        watched_.erase(it->second.watch);
+    }
+    folders_.erase(it);
+}
+
+void DirIndex::drop_all() {
+    while (!folders_.empty()) drop(folders_.begin());
+}
+
+void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name,
+                         bool gone) {
+    std::string dos;
+    if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    if (f->ambiguous) {
+        f->stale = true;  // which spelling shows now is the host's to say
+        return;
+    }
+    struct stat st {};
+    if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
+        auto it = f->names.find(dos);
+        if (it != f->names.end() && it->second.host_name(it->first) == host_name) {
+            f->names.erase(it);
+        }
+        return;
+    }
+    add(f, host_name, kind_of_mode(st.st_mode));
+}
+
+void DirIndex::take_notices() {
+    if (notices_ < 0 || watched_.empty()) return;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(notices_, buf, sizeof buf);
+        if (n <= 0) return;  // nothing more (EAGAIN)
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            p += sizeof(inotify_event) + e->len;
+            if (e->mask & IN_Q_OVERFLOW) {
+                drop_all();  // notices were lost: every folder is read again
+                continue;
+            }
+            auto w = watched_.find(e->wd);
+            if (w == watched_.end()) continue;
+            const std::string dir = w->second;
+            if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                forget(dir);
+                continue;
+            }
+            if (e->len == 0 || e->name[0] == '.') continue;  // our own work files
+            const std::string name = e->name;
+            forget(dir + "/" + name);  // a folder below that went or came
+            auto f = folders_.find(dir);
+            if (f == folders_.end()) continue;
+            // Notices come in order: a name that went is gone until a later
+            // notice says it came back, and a name made while the index
+            // already holds it in this spelling was made by the layer itself
+            // and taken in then. A name renamed into place is looked at.
+            const bool gone = (e->mask & (IN_DELETE | IN_MOVED_FROM)) != 0;
+            if (e->mask & IN_CREATE) {
+                std::string dos;
+                if (dospath::dos_name_of(name.c_str(), &dos)) {
+                    auto have = f->second.names.find(dos);
+                    if (have != f->second.names.end() &&
+                        have->second.host_name(have->first) == name)
+                        continue;
+                }
+            }
+            entry_now(&f->second, dir, name, gone);
+        }
+    }
+}
+
+DirIndex::Folder* DirIndex::current(const fs::path& dir) {
+    const std::string& key = dir.native();
+    auto it = folders_.find(key);
+    if (it != folders_.end()) {
+        Folder& f = it->second;
+        if (f.watch >= 0) {
+            if (f.stale && !read(key, &f)) {
+                drop(it);
+                return nullptr;
+            }
+            f.stale = false;
+            f.used = ++clock_;
+            return &f;
+        }
+        Stamp now;
+        if (!stamp_of(key, &now)) {
+            drop(it);
+            return nullptr;
+        }
+        if (!(now == f.stamp) && !read(key, &f)) {
+            drop(it);
+            return nullptr;
+        }
+        f.used = ++clock_;
+        return &f;
+    }
+    if (folders_.size() >= kMaxFolders) {
+        auto oldest = std::min_element(folders_.begin(), folders_.end(), [](auto& a, auto& b) {
+            return a.second.used < b.second.used;
+        });
+        drop(oldest);
+    }
+    if (notices_ == -2) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    Folder f;
+    // Watched before it is read, so that nothing done meanwhile goes unseen.
+    if (notices_ >= 0) {
+        int wd = inotify_add_watch(notices_, key.c_str(),
+                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        // One folder, one watch: a second path to the same folder is checked
+        // by its stamp instead.
+        if (wd >= 0 && watched_.emplace(wd, key).second) f.watch = wd;
+    }
+    if (!read(key, &f)) {
+        if (f.watch >= 0) {
+            inotify_rm_watch(notices_, f.watch);
+            watched_.erase(f.watch);
+        }
+        return nullptr;
+    }
+    f.used = ++clock_;
+    return &folders_.emplace(key, std::move(f)).first->second;
+}
+const DirIndex::Names* DirIndex::names(const fs::path& dir) {
+    Folder* f = current(dir);
+    return f ? &f->names : nullptr;
+}
+
+const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& dos_name) {
+    Folder* f = current(dir);
+    if (!f) return nullptr;
+    auto it = f->names.find(dos_name);
+    if (it != f->names.end()) return &it->second;
+    if (f->watch >= 0) return nullptr;  // the notices are exact
+    // A miss is checked once on the host under the DOS spelling and in lower
+    // case, so that a file made there by another process within the same
+    // clock tick as the folder's last stamp is not taken for absent.
+    std::string lower = dos_name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    struct stat st {};
+    if (lstat((dir / dos_name).c_str(), &st) != 0 && lstat((dir / lower).c_str(), &st) != 0) {
+        return nullptr;
+    }
+    if (!read(dir.native(), f)) {
+        drop(folders_.find(dir.native()));
+        return nullptr;
+    }
+    it = f->names.find(dos_name);
+    return it != f->names.end() ? &it->second : nullptr;
+}
+
+void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone) {
+    auto it = folders_.find(dir.native());
+    if (it == folders_.end()) return;
+    Folder& f = it->second;
+    if (f.watch >= 0) {
+        // Its notice comes too; taken now, the index is right at once.
+        entry_now(&f, dir.native(), host_name, gone);
+        return;
+    }
+    std::string dos;
+    if (f.ambiguous || !stamp_of(dir.native(), &f.stamp)) {
+        // Which spelling shows now is the host's to say: read it again.
+        drop(it);
+        return;
+    }
+    if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    struct stat st {};
+    if (gone || lstat((dir / host_name).c_str(), &st) != 0) {
+        f.names.erase(dos);
+        return;
+    }
+    add(&f, host_name, kind_of_mode(st.st_mode));
+}
+
+void DirIndex::touched(const fs::path& dir) {
+    auto it = folders_.find(dir.native());
+    if (it != folders_.end() && it->second.watch < 0 && !stamp_of(dir.native(), &it->second.stamp))
+        drop(it);
+}
+
+void DirIndex::forget(const fs::path& dir) {
+    const std::string& key = dir.native();
+    for (auto it = folders_.begin(); it != folders_.end();) {
+        const std::string& k = it->first;
+        bool below =
+            k.size() > key.size() && k.compare(0, key.size(), key) == 0 && k[key.size()] == '/';
+        if (k == key || below) {
+            auto gone = it++;
+            drop(gone);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,95 @@
+// The DOS names of host folders, read once per folder and kept: DOS name ->
+// host name and kind. The layer's own creates, deletes and renames update a
+// folder's index in place. Changes from outside are seen in one of two ways:
+// the host's change notices (inotify) name every entry made, removed or
+// renamed in a watched folder, and the next lookup takes them in, one entry
+// each; a folder that cannot be watched is checked by its stamp (modification
+// and change time at full resolution, inode, size, link count) at each use
+// and read again when it moved. Sizes, dates and attributes are not kept:
+// another process may rewrite a file without touching its folder, so they
+// come from the file itself when asked for.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace pc {
+
+class DirIndex {
+  public:
+    // `watch` false: every folder is checked by its stamp (as where the host
+    // has no change notices).
+    explicit DirIndex(bool watch = true) : notices_(watch ? -2 : -1) {}
+    ~DirIndex();
+    DirIndex(const DirIndex&) = delete;
+    DirIndex& operator=(const DirIndex&) = delete;
+
+    enum class Kind : uint8_t { file, directory, link, other };
+    struct Entry {
+        std::string host;  // the host spelling; empty when it is the DOS name itself
+        Kind kind = Kind::other;
+        const std::string& host_name(const std::string& dos_name) const {
+            return host.empty() ? dos_name : host;
+        }
+    };
+    // DOS name -> entry, in name order (the order find-first lists them in).
+    using Names = std::map<std::string, Entry, std::less<>>;
+
+    // The names of host folder `dir` (canonical), read or checked now; null
+    // when the folder cannot be read.
+    const Names* names(const std::filesystem::path& dir);
+    // The entry of one DOS name (an upper-case 8.3 name), or null.
+    const Entry* find(const std::filesystem::path& dir, const std::string& dos_name);
+
+    // The layer's own change of `host_name` in `dir` has been made: the entry
+    // is there now, or gone (known to be when `gone`).
+    void changed(const std::filesystem::path& dir, const std::string& host_name, bool gone);
+    // The folder's stamp moved for a reason that leaves its DOS names alone
+    // (a work file made or dropped).
+    void touched(const std::filesystem::path& dir);
+    // Takes in the change notices that arrived since the last call: once at
+    // the start of every lookup of a path.
+    void take_notices();
+    // Forgets a folder (and everything below it when it was renamed or removed).
+    void forget(const std::filesystem::path& dir);
+
+  private:
+    struct Stamp {
+        timespec mtime{}, ctime{};
+        ino_t ino = 0;
+        dev_t dev = 0;
+        off_t size = 0;
+        nlink_t nlink = 0;
+        bool operator==(const Stamp& o) const;
+    };
+    struct Folder {
+        Stamp stamp;
+        Names names;
+        bool ambiguous = false;  // some DOS name has several host spellings
+        bool stale = false;      // to be read again before its next use
+        int watch = -1;          // the change notices' descriptor, -1 for none
+        uint64_t used = 0;
+    };
+    static constexpr size_t kMaxFolders = 64;
+
+    Folder* current(const std::filesystem::path& dir);
+    // Takes in what the host has now under `host_name`; `gone` when known.
+    void entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone);
+    void drop(std::unordered_map<std::string, Folder>::iterator it);
+    void drop_all();
+    static bool read(const std::string& dir, Folder* f);
+    static bool stamp_of(const std::string& dir, Stamp* s);
+    static void add(Folder* f, const std::string& host_name, Kind kind);
+
+    std::unordered_map<std::string, Folder> folders_;
+    std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
+    int notices_;  // inotify descriptor; -2 before the first use, -1 for none
+    uint64_t clock_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,203 @@
+// The folder indexes behind the lookups: what another process does on the host
+// between two DOS calls is seen at the next call, and the layer's own creates,
+// deletes and renames show at once.
+#include <functional>
+
+#include "dos_fixture.h"
+#include "pc/dos/dirindex.h"
+
+namespace {
+
+struct HostChange {
+    const char* name;
+    std::function<void(const fs::path& c)> change;
+    const char* listing;  // C:\*.* with directories, after the change
+    const char* present;  // a name that must be found now ("" for none)
+    const char* absent;   // a name that must be gone now ("" for none)
+};
+
+void PrintTo(const HostChange& h, std::ostream* os) { *os << h.name; }
+
+void put_host(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+const HostChange kChanges[] = {
+    {"LowerCaseFileCreated", [](const fs::path& c) { put_host(c / "late.txt", "x"); },
+     "KEEP.TXT LATE.TXT OLD.TXT SUB ", "LATE.TXT", ""},
+    {"MixedCaseFileCreated", [](const fs::path& c) { put_host(c / "Late.Txt", "x"); },
+     "KEEP.TXT LATE.TXT OLD.TXT SUB ", "C:\\late.txt", ""},
+    {"FileRemoved", [](const fs::path& c) { fs::remove(c / "OLD.TXT"); }, "KEEP.TXT SUB ", "",
+     "OLD.TXT"},
+    {"FileRenamed", [](const fs::path& c) { fs::rename(c / "OLD.TXT", c / "new.txt"); },
+     "KEEP.TXT NEW.TXT SUB ", "NEW.TXT", "OLD.TXT"},
+    {"FolderCreated", [](const fs::path& c) { fs::create_directory(c / "more"); },
+     "KEEP.TXT MORE OLD.TXT SUB ", "C:\\MORE", ""},
+    {"FileCreatedInSubfolder", [](const fs::path& c) { put_host(c / "sub" / "inner.dat", "x"); },
+     "KEEP.TXT OLD.TXT SUB ", "C:\\SUB\\INNER.DAT", ""},
+};
+
+class HostChangeTest : public DosTest, public ::testing::WithParamInterface<HostChange> {
+  protected:
+    std::string listing(const std::string& pattern) {
+        dos::ffblk b{};
+        std::string out;
+        for (int r = dos->findfirst(pattern, &b, dos::FA_DIREC); r == 0; r = dos->findnext(&b)) {
+            out += std::string(b.name) + " ";
+        }
+        return out;
+    }
+    bool found(const std::string& name) {
+        dos::ffblk b{};
+        return dos->findfirst(name, &b, dos::FA_DIREC) == 0;
+    }
+};
+
+}  // namespace
+
+// Each change comes right after a DOS call that read (and, for the file made
+// through DOS, changed) the folder: no pause lets the folder's stamp move on.
+TEST_P(HostChangeTest, IsSeenByTheNextCall) {
+    put(c / "OLD.TXT", "old");
+    put(c / "sub" / "A.DAT", "a");
+    boot();
+    ASSERT_EQ(listing("C:\\*.*"), "OLD.TXT SUB ");
+    ASSERT_EQ(listing("C:\\SUB\\*.*"), ". .. A.DAT ");
+    ASSERT_FALSE(found("C:\\LATE.TXT"));  // the miss is answered from the index
+    dos::FILE* f = dos->open("C:\\KEEP.TXT", "w", nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos->close(f), 0);
+
+    GetParam().change(c);
+
+    const std::string present = GetParam().present, absent = GetParam().absent;
+    if (!present.empty()) {
+        EXPECT_TRUE(found(present)) << present;
+        EXPECT_TRUE(dos->exists(present)) << present;
+    }
+    if (!absent.empty()) {
+        EXPECT_FALSE(found(absent)) << absent;
+        EXPECT_FALSE(dos->exists(absent)) << absent;
+    }
+    EXPECT_EQ(listing("C:\\*.*"), GetParam().listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outside, HostChangeTest, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosTest, FilesRewrittenOnTheHostShowTheirNewSize) {
+    put(c / "DATA.BIN", "1234");
+    boot();
+    dos::ffblk b{};
+    ASSERT_EQ(dos->findfirst("C:\\DATA.BIN", &b, 0), 0);
+    EXPECT_EQ(b.size, 4u);
+    put(c / "DATA.BIN", "123456789");  // the folder itself does not change
+    ASSERT_EQ(dos->findfirst("C:\\DATA.BIN", &b, 0), 0);
+    EXPECT_EQ(b.size, 9u);
+    ASSERT_EQ(dos->findfirst("C:\\*.BIN", &b, 0), 0);
+    EXPECT_EQ(b.size, 9u);
+}
+
+TEST_F(DosTest, HostAndDosChangesInterleavedAreAllSeen) {
+    boot();
+    std::string want;
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        dos::FILE* f = dos->open("C:\\D" + n + ".TXT", "w", nullptr);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(dos->close(f), 0);
+        put_host(c / ("h" + n + ".Txt"), "h");  // at once, in the same clock tick
+        dos::ffblk b{};
+        ASSERT_EQ(dos->findfirst("C:\\H" + n + ".TXT", &b, 0), 0) << i;
+        ASSERT_EQ(dos->findfirst("C:\\D" + n + ".TXT", &b, 0), 0) << i;
+        if (i % 2) {
+            ASSERT_EQ(dos->remove("C:\\D" + n + ".TXT"), 0);
+        }
+    }
+    int listed = 0;
+    dos::ffblk b{};
+    for (int r = dos->findfirst("C:\\*.TXT", &b, 0); r == 0; r = dos->findnext(&b)) ++listed;
+    EXPECT_EQ(listed, 300);
+}
+
+TEST_F(DosTest, OwnChangesShowAtOnce) {
+    put(c / "A.TXT", "a");
+    boot();
+    auto listed = [&] {
+        dos::ffblk b{};
+        std::string out;
+        for (int r = dos->findfirst("C:\\*.*", &b, dos::FA_DIREC); r == 0; r = dos->findnext(&b)) {
+            out += std::string(b.name) + " ";
+        }
+        return out;
+    };
+    ASSERT_EQ(listed(), "A.TXT ");
+    ASSERT_EQ(dos->rename("C:\\A.TXT", "C:\\B.TXT"), 0);
+    EXPECT_EQ(listed(), "B.TXT ");
+    ASSERT_EQ(dos->mkdir("C:\\DIR"), 0);
+    EXPECT_EQ(listed(), "B.TXT DIR ");
+    dos::FILE* f = dos->open("C:\\DIR\\X.TXT", "a", nullptr);
+    ASSERT_NE(f, nullptr);
+    dos->close(f);
+    ASSERT_EQ(dos->rename("C:\\DIR", "C:\\RID"), 0);
+    EXPECT_TRUE(dos->exists("C:\\RID\\X.TXT"));
+    EXPECT_FALSE(dos->exists("C:\\DIR\\X.TXT"));
+    ASSERT_EQ(dos->remove("C:\\RID\\X.TXT"), 0);
+    ASSERT_EQ(dos->rmdir("C:\\RID"), 0);
+    ASSERT_EQ(dos->remove("C:\\B.TXT"), 0);
+    EXPECT_EQ(listed(), "");
+    EXPECT_EQ(names(c), "");  // no work files left behind
+}
+
+TEST_F(DosTest, DeletingOneSpellingShowsTheNext) {
+    put(c / "b.txt", "lower");
+    put(c / "B.txt", "mixed");
+    boot();
+    dos::FILE* f = dos->open("C:\\B.TXT", "r", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(lines(f), std::vector<std::string>{"mixed"});  // first in name order
+    dos->close(f);
+    ASSERT_EQ(dos->remove("C:\\B.TXT"), 0);
+    f = dos->open("C:\\B.TXT", "r", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(lines(f), std::vector<std::string>{"lower"});
+    dos->close(f);
+}
+
+// Where the host gives no change notices, each folder is checked by its stamp.
+class StampedIndexTest : public DosTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StampedIndexTest, OutsideAndOwnChangesAreSeen) {
+    pc::DirIndex index(GetParam());
+    put(c / "A.TXT", "a");
+    const fs::path dir = fs::canonical(c);
+    ASSERT_NE(index.find(dir, "A.TXT"), nullptr);
+    EXPECT_EQ(index.find(dir, "B.TXT"), nullptr);
+    for (int i = 0; i < 100; ++i) {
+        const std::string n = std::to_string(i);
+        put(c / ("Mixed" + n + ".Txt"), "m");  // right after the last look, in the same tick
+        index.take_notices();
+        const auto* e = index.find(dir, "MIXED" + n + ".TXT");
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->host, "Mixed" + n + ".Txt");
+        fs::remove(c / ("Mixed" + n + ".Txt"));
+        index.take_notices();
+        ASSERT_EQ(index.find(dir, "MIXED" + n + ".TXT"), nullptr) << i;
+    }
+    put(c / "OWN.TXT", "o");
+    index.changed(dir, "OWN.TXT", false);
+    index.take_notices();
+    EXPECT_NE(index.find(dir, "OWN.TXT"), nullptr);
+    fs::remove(c / "OWN.TXT");
+    index.changed(dir, "OWN.TXT", true);
+    index.take_notices();
+    EXPECT_EQ(index.find(dir, "OWN.TXT"), nullptr);
+    fs::create_directory(c / "sub");
+    index.take_notices();
+    const auto* sub = index.find(dir, "SUB");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->kind, pc::DirIndex::Kind::directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, StampedIndexTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Notices" : "Stamps"; });
