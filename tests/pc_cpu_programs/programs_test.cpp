@@ -48,12 +48,7 @@ struct KnownDifference {
     const char* dosbox_line;
     const char* vxpc_line;
 };
-const KnownDifference kKnown[] = {
-    // A PC's interrupt controller holds one timer request while IF is clear
-    // and delivers it right after STI; vxpc's CPU drops every masked tick.
-    {"TIMER.COM", "after STI: 1 tick(s) delivered of those missed\n",
-     "after STI: 0 tick(s) delivered of those missed\n"},
-};
+const std::vector<KnownDifference> kKnown = {};
 
 struct Case {
     const char* command;

@@ -151,7 +151,7 @@ struct CpuHooks {
     // run its blocks (a stop from another thread can replay part of a block).
     static void on_block(uc_engine* uc, uint64_t, uint32_t, void* user) {
         Cpu& c = of(user);
-        if (++c.blocks_ >= c.slice_end_) {
+        if (++c.blocks_ >= c.slice_end_ || (c.irq_held_ && c.interrupts_enabled())) {
             c.slice_over_ = true;
             uc_emu_stop(uc);
         }
