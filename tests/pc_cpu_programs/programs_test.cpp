@@ -214,6 +214,7 @@ TEST_P(VxpcCrash, NamesTheFaultAndWhereAndEndsNonZero) {
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(GetParam().fault), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(where), std::string::npos) << o.err << " wanted " << where;
+    EXPECT_EQ(o.err.find("UC_ERR"), std::string::npos) << o.err;
     EXPECT_EQ(vxrun::read_file(pc.c() / "CRASH.TXT"), "not closed\r\n");
     for (const auto& e : fs::directory_iterator(pc.c()))
         EXPECT_TRUE(std::find(kAll.begin(), kAll.end(), e.path().filename().string()) !=
@@ -224,7 +225,7 @@ TEST_P(VxpcCrash, NamesTheFaultAndWhereAndEndsNonZero) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, VxpcCrash,
                          ::testing::Values(Crash{"/UD", "Invalid opcode at "},
-                                           Crash{"/JMP", "memory"}),
+                                           Crash{"/JMP", "Jump into device memory at "}),
                          [](const auto& info) { return vxsupport::case_name(info.param.option); });
 
 }  // namespace

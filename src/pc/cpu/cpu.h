@@ -27,6 +27,11 @@ class CpuFault : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why the engine stopped with error code `error` (a uc_err), in our own words;
+// `at` is the linear address of CS:IP, which tells a jump into a device window
+// from one into nothing.
+std::string stop_reason(int error, uint64_t at);
+
 // The machine's memory as the services see it: RAM straight, device windows
 // (C000h-EFFFh) through the bus so that they are traced.
 class BusMemory : public Memory {
