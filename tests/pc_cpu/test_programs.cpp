@@ -1,5 +1,7 @@
 // Real-mode programs on the CPU: output through int 21h, exit codes, EXEC,
 // memory blocks, vectors and the timer, video memory, keys, ports, faults.
+#include <unicorn/unicorn.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -179,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"jump_into_unmapped_memory", "PMJUMP", "into protected mode\n",
                                 "Jump into unmapped memory at 00200000h at 0008:", "00200000"}),
     [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
+
+// Every way the engine can stop is named in vxpc's words, never the engine's.
+TEST(CpuStopReason, EveryEngineErrorHasAMessageOfOurOwn) {
+    for (int e = UC_ERR_NOMEM; e <= UC_ERR_EXCEPTION; ++e) {
+        const std::string text = pc::cpu::stop_reason(e, 0x01234);
+        EXPECT_FALSE(text.empty()) << e;
+        EXPECT_EQ(text.find(uc_strerror(uc_err(e))), std::string::npos) << e << ": " << text;
+        EXPECT_EQ(text.find("UC_"), std::string::npos) << e << ": " << text;
+    }
+    EXPECT_EQ(pc::cpu::stop_reason(UC_ERR_FETCH_PROT, 0xE1234), "Jump into device memory");
+    EXPECT_EQ(pc::cpu::stop_reason(UC_ERR_FETCH_UNMAPPED, 0x200000), "Jump into unmapped memory");
+}
 
 TEST_F(CpuTest, DivideErrorGoesToVector0WithIpAtTheDivide) {
     put("DIVIDE.COM");

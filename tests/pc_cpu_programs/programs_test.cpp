@@ -48,12 +48,7 @@ struct KnownDifference {
     const char* dosbox_line;
     const char* vxpc_line;
 };
-const KnownDifference kKnown[] = {
-    // A PC's interrupt controller holds one timer request while IF is clear
-    // and delivers it right after STI; vxpc's CPU drops every masked tick.
-    {"TIMER.COM", "after STI: 1 tick(s) delivered of those missed\n",
-     "after STI: 0 tick(s) delivered of those missed\n"},
-};
+const std::vector<KnownDifference> kKnown = {};
 
 struct Case {
     const char* command;
@@ -219,6 +214,7 @@ TEST_P(VxpcCrash, NamesTheFaultAndWhereAndEndsNonZero) {
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(GetParam().fault), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(where), std::string::npos) << o.err << " wanted " << where;
+    EXPECT_EQ(o.err.find("UC_ERR"), std::string::npos) << o.err;
     EXPECT_EQ(vxrun::read_file(pc.c() / "CRASH.TXT"), "not closed\r\n");
     for (const auto& e : fs::directory_iterator(pc.c()))
         EXPECT_TRUE(std::find(kAll.begin(), kAll.end(), e.path().filename().string()) !=
@@ -229,7 +225,7 @@ TEST_P(VxpcCrash, NamesTheFaultAndWhereAndEndsNonZero) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, VxpcCrash,
                          ::testing::Values(Crash{"/UD", "Invalid opcode at "},
-                                           Crash{"/JMP", "memory"}),
+                                           Crash{"/JMP", "Jump into device memory at "}),
                          [](const auto& info) { return vxsupport::case_name(info.param.option); });
 
 }  // namespace

@@ -202,9 +202,13 @@ void Kernel::deliver_ticks(cpu::Cpu& c) {
                            mem.read16(0x1C * 4) == 0x1C * cpu::Cpu::stub_stride &&
                            mem.read16(0x1C * 4 + 2) == cpu::Cpu::bios_segment;
     if (!c.interrupts_enabled() || c.protected_mode()) {
-        pending_ticks_ = 0;  // masked: lost, as on a PC
+        // Masked: the interrupt controller keeps one request, the rest are
+        // lost, as on a PC; the CPU takes it as soon as IF is set again.
+        pending_ticks_ = 1;
+        c.hold_interrupt(!c.protected_mode());
         return;
     }
+    c.hold_interrupt(false);
     if (bios_only) {
         // Nobody hooked the timer: count the ticks without a trip through the CPU.
         for (; pending_ticks_ > 0; --pending_ticks_) m_.clock().bios_tick();
