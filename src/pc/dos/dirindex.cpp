@@ -115,12 +115,16 @@ void DirIndex::drop_all() {
     while (!folders_.empty()) drop(folders_.begin());
 }
 
-void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name,
-                         bool gone) {
+void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone,
+                         bool made_file) {
     std::string dos;
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     if (f->ambiguous) {
         f->stale = true;  // which spelling shows now is the host's to say
+        return;
+    }
+    if (made_file && !gone) {
+        add(f, host_name, Kind::file);
         return;
     }
     struct stat st {};
@@ -135,11 +139,14 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
 }
 
 void DirIndex::take_notices() {
-    if (notices_ < 0 || watched_.empty()) return;
+    if (notices_ < 0 || watched_.empty() || (depth_ > 0 && quiet_)) return;
     alignas(inotify_event) char buf[16384];
     for (;;) {
         ssize_t n = ::read(notices_, buf, sizeof buf);
-        if (n <= 0) return;  // nothing more (EAGAIN)
+        if (n <= 0) {
+            quiet_ = depth_ > 0;  // nothing more (EAGAIN)
+            return;
+        }
         for (char* p = buf; p < buf + n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(p);
             p += sizeof(inotify_event) + e->len;
@@ -259,13 +266,14 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     return it != f->names.end() ? &it->second : nullptr;
 }
 
-void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone) {
+void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone,
+                       bool made_file) {
     auto it = folders_.find(dir.native());
     if (it == folders_.end()) return;
     Folder& f = it->second;
     if (f.watch >= 0) {
         // Its notice comes too; taken now, the index is right at once.
-        entry_now(&f, dir.native(), host_name, gone);
+        entry_now(&f, dir.native(), host_name, gone, made_file);
         return;
     }
     std::string dos;
@@ -275,6 +283,10 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool g
         return;
     }
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    if (made_file && !gone) {
+        add(&f, host_name, Kind::file);
+        return;
+    }
     struct stat st {};
     if (gone || lstat((dir / host_name).c_str(), &st) != 0) {
         f.names.erase(dos);

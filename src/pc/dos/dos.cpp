@@ -31,14 +31,18 @@ uint64_t size_of(const fs::path& p) {
 }
 
 // Old files often end in Ctrl-Z; an append behind it could never be read back.
-void drop_end_mark(int fd, DriveSpace* space) {
+// The file's size after the mark is gone; -1 when the host would not say.
+off_t drop_end_mark(int fd, DriveSpace* space) {
     struct stat st {};
     char last = 0;
-    if (fstat(fd, &st) != 0 || st.st_size == 0) return;
+    if (fstat(fd, &st) != 0) return -1;
+    if (st.st_size == 0) return 0;
     if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ &&
-        ftruncate(fd, st.st_size - 1) == 0 && space) {
-        space->adjust(-1);
+        ftruncate(fd, st.st_size - 1) == 0) {
+        if (space) space->adjust(-1);
+        return st.st_size - 1;
     }
+    return st.st_size;
 }
 
 bool all_digits(const std::string& s) {
@@ -90,6 +94,7 @@ void Dos::insert_next_disk(int d) {
 }
 
 std::optional<fs::path> Dos::host_path(const std::string& dos_path, bool must_exist) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, must_exist);
     if (!r || r->device != dospath::Device::none) return std::nullopt;
     return r->host;
@@ -104,13 +109,18 @@ std::string Dos::full_dos_path(const std::string& dos_path) const {
 }
 
 dospath::Device Dos::device_of(const std::string& dos_path) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, true);
     return r ? r->device : dospath::Device::none;
 }
 
-bool Dos::exists(const std::string& dos_path) const { return resolve(dos_path, true).has_value(); }
+bool Dos::exists(const std::string& dos_path) const {
+    Drives::Call call(drives_);
+    return resolve(dos_path, true).has_value();
+}
 
 bool Dos::is_directory(const std::string& dos_path) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, true);
     return r && r->directory;
 }
@@ -126,6 +136,7 @@ dos::FILE* Dos::add(std::unique_ptr<dos::FILE> f, Program* owner) {
 }
 
 dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* owner) {
+    Drives::Call call(drives_);
     auto m = dos::FILE::parse_mode(mode);
     if (!m) {
         fail(DosError::invalid_access);
@@ -149,7 +160,7 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     }
     // A file that shares its data with other host names gets its own copy before
     // it is changed in place; a replacement takes a new file anyway.
-    if (r->exists && m->write && !m->replace && !break_link(*r)) {
+    if (r->exists && m->write && !m->replace && !break_link(*r, st)) {
         fail(DosError::access_denied);
         return nullptr;
     }
@@ -170,10 +181,12 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
     }
-    if (!r.exists) drives_.changed(r.host);
+    if (!r.exists) drives_.changed(r.host, false, true);
     DriveSpace* space = drives_.space(r.drive);
-    if (m.append && m.text) drop_end_mark(fd, space);
-    return add(std::make_unique<dos::FILE>(fd, m, space), nullptr);
+    off_t size = m.append && m.text ? drop_end_mark(fd, space) : -1;
+    auto f = std::make_unique<dos::FILE>(fd, m, space);
+    if (size >= 0) f->set_size(uint64_t(size));
+    return add(std::move(f), nullptr);
 }
 
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
@@ -189,9 +202,10 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
             fail(DosError::path_not_found);
             return nullptr;
         }
-        drives_.changed(r.host);
+        drives_.changed(r.host, false, true);
         auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
         f->set_replacement(r.host, fs::path(), true, 0);
+        f->set_size(0);  // made just now
         return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
@@ -242,9 +256,7 @@ int Dos::make_staging(const fs::path& dir, std::string* path) {
     return mkostemp(path->data(), O_CLOEXEC);
 }
 
-bool Dos::break_link(const Resolved& r) {
-    struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return false;
+bool Dos::break_link(const Resolved& r, const struct stat& st) {
     if (st.st_nlink <= 1) return true;
     int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -320,6 +332,7 @@ int Dos::close_all(Program* owner, const dos::FILE* keep) {
 // Files and directories
 
 int Dos::remove(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return -1;
     struct stat st {};
@@ -335,6 +348,7 @@ int Dos::remove(const std::string& path) {
 }
 
 int Dos::rename(const std::string& from, const std::string& to) {
+    Drives::Call call(drives_);
     auto a = resolve(from, true);
     if (!a) return -1;
     auto b = resolve(to, false);
@@ -367,6 +381,7 @@ int Dos::rename(const std::string& from, const std::string& to) {
 }
 
 int Dos::mkdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, false);
     if (!r) return -1;
     if (r->exists || r->device != dospath::Device::none || r->parts.empty()) {
@@ -383,6 +398,7 @@ int Dos::mkdir(const std::string& path) {
 }
 
 int Dos::chdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return fail(DosError::path_not_found);
     if (!r->directory || !drives_.set_cwd(r->drive, r->parts)) {
@@ -392,6 +408,7 @@ int Dos::chdir(const std::string& path) {
 }
 
 int Dos::rmdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return fail(DosError::path_not_found);
     if (!r->directory) return fail(DosError::path_not_found);
@@ -433,6 +450,7 @@ void fill(dos::ffblk* blk, const DirEntry& e, int handle) {
 }  // namespace
 
 int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
+    Drives::Call call(drives_);
     if (!blk) return fail(DosError::invalid_handle);
     size_t sep = pattern.find_last_of("\\/");
     size_t name_at = sep != std::string::npos                     ? sep + 1

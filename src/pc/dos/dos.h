@@ -4,6 +4,8 @@
 // a stream or null); last_error() says why the last call failed.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -97,7 +99,8 @@ class Dos {
     // Staging files: swept once per host folder and run, created beside their target.
     void sweep(const std::filesystem::path& dir);
     int make_staging(const std::filesystem::path& dir, std::string* path);
-    bool break_link(const Resolved& r);
+    // `st`: the file as the opener has just seen it on the host.
+    bool break_link(const Resolved& r, const struct stat& st);
 
     Drives drives_;
     dos::FILE::Sink console_;

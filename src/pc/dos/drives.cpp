@@ -140,8 +140,8 @@ Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& 
     return Found::yes;
 }
 
-void Drives::changed(const fs::path& host, bool gone) const {
-    index_.changed(host.parent_path(), host.filename().native(), gone);
+void Drives::changed(const fs::path& host, bool gone, bool made_file) const {
+    index_.changed(host.parent_path(), host.filename().native(), gone, made_file);
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {

@@ -79,8 +79,24 @@ class Drives {
 
     // The folder indexes behind every lookup.
     DirIndex& index() const { return index_; }
-    // The layer itself made, removed (`gone`) or replaced the host entry `host`.
-    void changed(const std::filesystem::path& host, bool gone = false) const;
+    // The layer itself made, removed (`gone`) or replaced the host entry `host`;
+    // `made_file` when it has just created it as a plain file.
+    void changed(const std::filesystem::path& host, bool gone = false,
+                 bool made_file = false) const;
+
+    // One call into the layer, for as long as it lives: the host's change
+    // notices are read until found empty once, not at every lookup of the
+    // call. Calls may nest; the outermost one counts.
+    class Call {
+      public:
+        explicit Call(const Drives& d) : index_(d.index_) { index_.enter(); }
+        ~Call() { index_.leave(); }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+      private:
+        DirIndex& index_;
+    };
     // The layer removed or renamed the host folder `host`.
     void forget(const std::filesystem::path& host) const { index_.forget(host); }
 

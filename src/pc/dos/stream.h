@@ -47,6 +47,11 @@ struct dos::FILE {
     // `temp`: the descriptor is the new target's own, removed if the stream fails.
     void set_replacement(std::filesystem::path target, std::filesystem::path temp, bool created,
                          uint64_t old_size);
+    // The file's size as the opener has just seen it (spares a look at the host).
+    void set_size(uint64_t size) {
+        size_ = size;
+        size_known_ = true;
+    }
 
     int getc();
     int ungetc(int c);
