@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "pc/dos/paths.h"
 
@@ -181,6 +182,13 @@ void DirIndex::take_notices() {
                 }
             }
             entry_now(&f->second, dir, name, gone);
+        }
+        // The host hands out every notice that fits: with room left for the
+        // longest one, the queue was empty when it answered, and asking again
+        // would only hear that.
+        if (size_t(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) {
+            quiet_ = depth_ > 0;
+            return;
         }
     }
 }
