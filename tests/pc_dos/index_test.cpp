@@ -149,6 +149,35 @@ TEST_F(DosTest, OwnChangesShowAtOnce) {
     EXPECT_EQ(names(c), "");  // no work files left behind
 }
 
+// One call into the layer (a command that looks up several paths) reads the
+// change notices once; what the host did meanwhile shows from the next call,
+// nested calls included, and own changes within the call show at once.
+TEST_F(DosTest, ChangesDuringOneCallShowAtTheNextCall) {
+    put(c / "A.TXT", "a");
+    put(c / "sub" / "IN.DAT", "i");
+    boot();
+    {
+        pc::Drives::Call command(dos->drives());
+        ASSERT_TRUE(dos->exists("C:\\A.TXT"));
+        ASSERT_TRUE(dos->exists("C:\\SUB\\IN.DAT"));
+        put_host(c / "late.txt", "x");
+        fs::remove(c / "A.TXT");
+        fs::remove(c / "sub" / "IN.DAT");
+        {
+            pc::Drives::Call nested(dos->drives());
+            dos::FILE* f = dos->open("C:\\OWN.TXT", "w", nullptr);
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(dos->close(f), 0);
+        }
+        EXPECT_TRUE(dos->exists("C:\\OWN.TXT"));
+    }
+    EXPECT_TRUE(dos->exists("C:\\LATE.TXT"));
+    EXPECT_FALSE(dos->exists("C:\\A.TXT"));
+    EXPECT_FALSE(dos->exists("C:\\SUB\\IN.DAT"));
+    put_host(c / "later.txt", "y");
+    EXPECT_TRUE(dos->exists("C:\\LATER.TXT"));  // and so on, call after call
+}
+
 TEST_F(DosTest, DeletingOneSpellingShowsTheNext) {
     put(c / "b.txt", "lower");
     put(c / "B.txt", "mixed");

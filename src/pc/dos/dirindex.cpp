@@ -193,8 +193,8 @@ void DirIndex::take_notices() {
     }
 }
 
-DirIndex::Folder* DirIndex::current(const fs::path& dir) {
-    const std::string& key = dir.native();
+DirIndex::Folder* DirIndex::current(const std::string& dir) {
+    const std::string& key = dir;
     auto it = folders_.find(key);
     if (it != folders_.end()) {
         Folder& f = it->second;
@@ -246,12 +246,12 @@ DirIndex::Folder* DirIndex::current(const fs::path& dir) {
     f.used = ++clock_;
     return &folders_.emplace(key, std::move(f)).first->second;
 }
-const DirIndex::Names* DirIndex::names(const fs::path& dir) {
+const DirIndex::Names* DirIndex::names(const std::string& dir) {
     Folder* f = current(dir);
     return f ? &f->names : nullptr;
 }
 
-const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& dos_name) {
+const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string& dos_name) {
     Folder* f = current(dir);
     if (!f) return nullptr;
     auto it = f->names.find(dos_name);
@@ -263,11 +263,12 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     std::string lower = dos_name;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     struct stat st {};
-    if (lstat((dir / dos_name).c_str(), &st) != 0 && lstat((dir / lower).c_str(), &st) != 0) {
+    if (lstat((dir + "/" + dos_name).c_str(), &st) != 0 &&
+        lstat((dir + "/" + lower).c_str(), &st) != 0) {
         return nullptr;
     }
-    if (!read(dir.native(), f)) {
-        drop(folders_.find(dir.native()));
+    if (!read(dir, f)) {
+        drop(folders_.find(dir));
         return nullptr;
     }
     it = f->names.find(dos_name);

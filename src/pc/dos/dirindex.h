@@ -42,9 +42,9 @@ class DirIndex {
 
     // The names of host folder `dir` (canonical), read or checked now; null
     // when the folder cannot be read.
-    const Names* names(const std::filesystem::path& dir);
+    const Names* names(const std::string& dir);
     // The entry of one DOS name (an upper-case 8.3 name), or null.
-    const Entry* find(const std::filesystem::path& dir, const std::string& dos_name);
+    const Entry* find(const std::string& dir, const std::string& dos_name);
 
     // The layer's own change of `host_name` in `dir` has been made: the entry
     // is there now, or gone (known to be when `gone`); `made_file` when the
@@ -85,7 +85,7 @@ class DirIndex {
     };
     static constexpr size_t kMaxFolders = 64;
 
-    Folder* current(const std::filesystem::path& dir);
+    Folder* current(const std::string& dir);
     // Takes in what the host has now under `host_name`; `gone` when known.
     void entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone,
                    bool made_file = false);

@@ -239,7 +239,7 @@ dos::FILE::Sink Dos::device_sink(dospath::Device d) const {
 }
 
 void Dos::sweep(const fs::path& dir) {
-    if (!swept_.insert(dir).second) return;
+    if (!swept_.insert(dir.native()).second) return;
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

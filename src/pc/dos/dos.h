@@ -106,7 +106,7 @@ class Dos {
     dos::FILE::Sink console_;
     // The sink of printer port `n` (0 = LPT1); an empty sink swallows the bytes.
     std::function<dos::FILE::Sink(int n)> printer_;
-    std::set<std::filesystem::path> swept_;
+    std::set<std::string> swept_;  // host folders, by their text
     std::vector<std::unique_ptr<dos::FILE>> streams_;
     Searches searches_;
     mutable DosError last_error_ = DosError::none;

@@ -110,8 +110,8 @@ class Drives {
     };
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
-    Found find_entry(int d, const std::filesystem::path& dir, const std::string& name,
-                     std::filesystem::path* out, bool* directory, bool* plain = nullptr) const;
+    Found find_entry(int d, const std::string& dir, const std::string& name, std::string* out,
+                     bool* directory, bool* plain = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
 
     Drive drives_[kCount];

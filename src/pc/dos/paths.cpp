@@ -1,5 +1,6 @@
 #include "pc/dos/paths.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace pc::dospath {
@@ -133,11 +134,17 @@ Device device(const std::string& name) {
         {"COM3", Device::com3}, {"COM4", Device::com4}, {"LPT1", Device::lpt1},
         {"LPT2", Device::lpt2}, {"LPT3", Device::lpt3}, {"CLOCK$", Device::clock},
     };
-    std::string n = name;
-    if (!n.empty() && n.back() == ':') n.pop_back();
-    std::string base = upper(n.substr(0, n.find('.')));
+    // Looked at for every path: compared in place, no copies made.
+    size_t len = name.size();
+    if (len > 0 && name[len - 1] == ':') --len;
+    const size_t dot = name.find('.');
+    if (dot < len) len = dot;
+    if (len < 3 || len > 6) return Device::none;
     for (const auto& t : table) {
-        if (base == t.name) return t.device;
+        if (std::char_traits<char>::length(t.name) != len) continue;
+        size_t i = 0;
+        while (i < len && std::toupper(static_cast<unsigned char>(name[i])) == t.name[i]) ++i;
+        if (i == len) return t.device;
     }
     return Device::none;
 }
