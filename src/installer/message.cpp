@@ -118,7 +118,7 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     // The log may not be openable on this disk's drive; find out before copying.
     // It stays open for this file's entry.
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "a");
-    datei_fehler(log, printvor("feh01"));
+    if (log == nullptr) datei_fehler(log, printvor("feh01"));  // looked up only when shown
     fexists(e.name.c_str());
 
     con::text_background(CBLUE);

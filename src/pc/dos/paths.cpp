@@ -75,15 +75,23 @@ std::optional<Split> split(const std::string& path) {
 }
 
 std::optional<std::string> name83(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || ext.find('.') != std::string::npos) return std::nullopt;
-    for (char c : base + ext) {
-        if (!name_char(static_cast<unsigned char>(c))) return std::nullopt;
+    // Every path part passes here: checked and cut in place, one string made.
+    const size_t dot = name.find('.');
+    const size_t base_len = dot == std::string::npos ? name.size() : dot;
+    if (base_len == 0) return std::nullopt;
+    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) {
+        return std::nullopt;
     }
-    std::string r = upper(base.substr(0, kNameLen));
-    if (!ext.empty()) r += "." + upper(ext.substr(0, kExtLen));
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i != dot && !name_char(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    }
+    std::string r;
+    r.reserve(kNameLen + 1 + kExtLen);
+    for (size_t i = 0; i < base_len && i < kNameLen; ++i) r += up(name[i]);
+    if (dot != std::string::npos && dot + 1 < name.size()) {
+        r += '.';
+        for (size_t i = dot + 1; i < name.size() && i < dot + 1 + kExtLen; ++i) r += up(name[i]);
+    }
     return r;
 }
 
@@ -143,7 +151,7 @@ Device device(const std::string& name) {
     for (const auto& t : table) {
         if (std::char_traits<char>::length(t.name) != len) continue;
         size_t i = 0;
-        while (i < len && std::toupper(static_cast<unsigned char>(name[i])) == t.name[i]) ++i;
+        while (i < len && up(name[i]) == t.name[i]) ++i;
         if (i == len) return t.device;
     }
     return Device::none;
