@@ -164,7 +164,9 @@ void DirIndex::take_notices() {
             }
             if (e->len == 0 || e->name[0] == '.') continue;  // our own work files
             const std::string name = e->name;
-            forget(dir + "/" + name);  // a folder below that went or came
+            // A folder below that went or came (only folders have indexes of
+            // their own, and their notices say so).
+            if (e->mask & IN_ISDIR) forget(dir + "/" + name);
             auto f = folders_.find(dir);
             if (f == folders_.end()) continue;
             // Notices come in order: a name that went is gone until a later
@@ -275,18 +277,18 @@ const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string&
     return it != f->names.end() ? &it->second : nullptr;
 }
 
-void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone,
+void DirIndex::changed(const std::string& dir, const std::string& host_name, bool gone,
                        bool made_file) {
-    auto it = folders_.find(dir.native());
+    auto it = folders_.find(dir);
     if (it == folders_.end()) return;
     Folder& f = it->second;
     if (f.watch >= 0) {
         // Its notice comes too; taken now, the index is right at once.
-        entry_now(&f, dir.native(), host_name, gone, made_file);
+        entry_now(&f, dir, host_name, gone, made_file);
         return;
     }
     std::string dos;
-    if (f.ambiguous || !stamp_of(dir.native(), &f.stamp)) {
+    if (f.ambiguous || !stamp_of(dir, &f.stamp)) {
         // Which spelling shows now is the host's to say: read it again.
         drop(it);
         return;
@@ -297,7 +299,7 @@ void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool g
         return;
     }
     struct stat st {};
-    if (gone || lstat((dir / host_name).c_str(), &st) != 0) {
+    if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
         f.names.erase(dos);
         return;
     }

@@ -49,7 +49,7 @@ class DirIndex {
     // The layer's own change of `host_name` in `dir` has been made: the entry
     // is there now, or gone (known to be when `gone`); `made_file` when the
     // layer has just created it as a plain file itself.
-    void changed(const std::filesystem::path& dir, const std::string& host_name, bool gone,
+    void changed(const std::string& dir, const std::string& host_name, bool gone,
                  bool made_file = false);
     // The folder's stamp moved for a reason that leaves its DOS names alone
     // (a work file made or dropped).

@@ -45,6 +45,12 @@ off_t drop_end_mark(int fd, DriveSpace* space) {
     return st.st_size;
 }
 
+// The folder of a host path, as text.
+std::string parent_of(const std::string& host) {
+    const size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? "/" : host.substr(0, slash);
+}
+
 bool all_digits(const std::string& s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -196,7 +202,7 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // has no old contents to keep, so the stream writes it in place (no
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
-        sweep(r.host.parent_path());  // a folder written to is cleared of dead runs' work files
+        sweep(parent_of(r.host));  // a folder written to is cleared of dead runs' work files
         int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0) {
             fail(DosError::path_not_found);
@@ -211,7 +217,7 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.
     std::string tmpl;
-    int fd = make_staging(r.host.parent_path(), &tmpl);
+    int fd = make_staging(parent_of(r.host), &tmpl);
     if (fd < 0) {
         std::error_code ec;
         if (created) {
@@ -238,8 +244,8 @@ dos::FILE::Sink Dos::device_sink(dospath::Device d) const {
     return nullptr;
 }
 
-void Dos::sweep(const fs::path& dir) {
-    if (!swept_.insert(dir.native()).second) return;
+void Dos::sweep(const std::string& dir) {
+    if (!swept_.insert(dir).second) return;
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -261,7 +267,7 @@ bool Dos::break_link(const Resolved& r, const struct stat& st) {
     int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::string tmp;
-    int out = make_staging(r.host.parent_path(), &tmp);
+    int out = make_staging(parent_of(r.host), &tmp);
     bool ok = out >= 0;
     char buf[65536];
     while (ok) {

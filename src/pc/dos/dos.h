@@ -97,7 +97,7 @@ class Dos {
     dos::FILE* open_replacing(const Resolved& r, const dos::FILE::Mode& m);
     dos::FILE::Sink device_sink(dospath::Device d) const;
     // Staging files: swept once per host folder and run, created beside their target.
-    void sweep(const std::filesystem::path& dir);
+    void sweep(const std::string& dir);
     int make_staging(const std::filesystem::path& dir, std::string* path);
     // `st`: the file as the opener has just seen it on the host.
     bool break_link(const Resolved& r, const struct stat& st);

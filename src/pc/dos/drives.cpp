@@ -155,8 +155,11 @@ Drives::Found Drives::find_entry(int d, const std::string& dir, const std::strin
     return Found::yes;
 }
 
-void Drives::changed(const fs::path& host, bool gone, bool made_file) const {
-    index_.changed(host.parent_path(), host.filename().native(), gone, made_file);
+void Drives::changed(const std::string& host, bool gone, bool made_file) const {
+    const size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return;
+    index_.changed(slash == 0 ? std::string("/") : host.substr(0, slash), host.substr(slash + 1),
+                   gone, made_file);
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {

@@ -34,7 +34,7 @@ enum class DosError : int {
 struct Resolved {
     int drive = 0;
     std::vector<std::string> parts;  // DOS names from the drive's root
-    std::filesystem::path host;      // the entry's real path when it exists
+    std::string host;  // the entry's real host path when it exists (text: made per lookup)
     bool exists = false;
     bool directory = false;
     bool plain = false;  // a plain file (no link), as the folder's index knows it
@@ -81,8 +81,7 @@ class Drives {
     DirIndex& index() const { return index_; }
     // The layer itself made, removed (`gone`) or replaced the host entry `host`;
     // `made_file` when it has just created it as a plain file.
-    void changed(const std::filesystem::path& host, bool gone = false,
-                 bool made_file = false) const;
+    void changed(const std::string& host, bool gone = false, bool made_file = false) const;
 
     // One call into the layer, for as long as it lives: the host's change
     // notices are read until found empty once, not at every lookup of the
