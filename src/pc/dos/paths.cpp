@@ -55,18 +55,16 @@ std::optional<Split> split(const std::string& path) {
     size_t end = path.size();
     if (end > i && path[end - 1] == ':') --end;
     if (i < end && (path[i] == '\\' || path[i] == '/')) r.absolute = true;
-    std::string part;
-    for (; i < end; ++i) {
-        char c = path[i];
-        if (c == ':') return std::nullopt;
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) r.parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
+    // Each part is taken whole between its separators.
+    while (i < end) {
+        size_t stop = i;
+        while (stop < end && path[stop] != '\\' && path[stop] != '/') {
+            if (path[stop] == ':') return std::nullopt;
+            ++stop;
         }
+        if (stop > i) r.parts.emplace_back(path, i, stop - i);
+        i = stop + 1;
     }
-    if (!part.empty()) r.parts.push_back(part);
     if (end < path.size()) {
         // The trailing colon is only allowed after a device name.
         if (r.parts.empty() || device(r.parts.back()) == Device::none) return std::nullopt;
