@@ -16,6 +16,8 @@ namespace pc {
 
 namespace {
 
+uint64_t g_versions = 0;  // entry versions, unique across every index
+
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -59,6 +61,7 @@ void DirIndex::add(Folder* f, const std::string& host_name, Kind kind) {
     }
     it->second.host = host_name == dos ? std::string() : host_name;
     it->second.kind = kind;
+    it->second.version = f->watch >= 0 ? ++g_versions : 0;
 }
 
 bool DirIndex::read(const std::string& dir, Folder* f) {
@@ -304,6 +307,13 @@ void DirIndex::changed(const std::string& dir, const std::string& host_name, boo
         return;
     }
     add(&f, host_name, kind_of_mode(st.st_mode));
+}
+
+uint64_t DirIndex::version_of(const std::string& dir, const std::string& dos_name) const {
+    auto f = folders_.find(dir);
+    if (f == folders_.end() || f->second.watch < 0 || f->second.stale) return 0;
+    auto e = f->second.names.find(dos_name);
+    return e != f->second.names.end() ? e->second.version : 0;
 }
 
 void DirIndex::touched(const fs::path& dir) {

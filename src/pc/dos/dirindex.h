@@ -33,6 +33,10 @@ class DirIndex {
     struct Entry {
         std::string host;  // the host spelling; empty when it is the DOS name itself
         Kind kind = Kind::other;
+        // Changes with every change the index learns of under this name (0 in
+        // a folder checked by its stamp): a descriptor opened under one
+        // version still names the entry while the version stays.
+        uint64_t version = 0;
         const std::string& host_name(const std::string& dos_name) const {
             return host.empty() ? dos_name : host;
         }
@@ -45,6 +49,10 @@ class DirIndex {
     const Names* names(const std::string& dir);
     // The entry of one DOS name (an upper-case 8.3 name), or null.
     const Entry* find(const std::string& dir, const std::string& dos_name);
+
+    // The version of a DOS name's entry as the index holds it now, without a
+    // look at the host; 0 when unknown.
+    uint64_t version_of(const std::string& dir, const std::string& dos_name) const;
 
     // The layer's own change of `host_name` in `dir` has been made: the entry
     // is there now, or gone (known to be when `gone`); `made_file` when the

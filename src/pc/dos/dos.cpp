@@ -80,6 +80,41 @@ bool stale_staging(const fs::path& p) {
 Dos::~Dos() {
     // Whatever is still open is closed as DOS does when a program ends.
     streams_.clear();
+    for (const Kept& k : kept_) ::close(k.fd);
+}
+
+void Dos::keep(const std::string& path, uint64_t version, int fd) {
+    drop_kept(path);
+    if (kept_.size() >= kMaxKept) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](auto& a, auto& b) { return a.used < b.used; });
+        ::close(oldest->fd);
+        kept_.erase(oldest);
+    }
+    kept_.push_back(Kept{path, version, fd, ++kept_clock_});
+}
+
+int Dos::take_kept(const std::string& path, uint64_t version) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path != path) continue;
+        const int fd = it->fd;
+        const bool same = it->version == version;
+        kept_.erase(it);
+        if (same) return fd;
+        ::close(fd);  // the name holds another file now
+        return -1;
+    }
+    return -1;
+}
+
+void Dos::drop_kept(const std::string& path) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path == path) {
+            ::close(it->fd);
+            kept_.erase(it);
+            return;
+        }
+    }
 }
 
 int Dos::fail(DosError e) const {
@@ -182,7 +217,12 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
                              : m.write                       ? O_WRONLY
                                                              : O_RDONLY);
     if (!r.exists) flags |= O_CREAT | O_EXCL;  // only appends get here without a file
-    int fd = ::open(r.host.c_str(), flags, kNewFileMode);
+    // A read of a file whose descriptor is kept from an earlier stream takes
+    // it: the same file, not opened again.
+    int fd = r.exists && r.plain && r.version != 0 && m.read && !m.write
+                 ? take_kept(r.host, r.version)
+                 : -1;
+    if (fd < 0) fd = ::open(r.host.c_str(), flags, kNewFileMode);
     if (fd < 0) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
@@ -192,6 +232,11 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
     off_t size = m.append && m.text ? drop_end_mark(fd, space) : -1;
     auto f = std::make_unique<dos::FILE>(fd, m, space);
     if (size >= 0) f->set_size(uint64_t(size));
+    if ((flags & O_ACCMODE) != O_WRONLY && (r.exists ? r.plain : true)) {
+        f->host_path = r.host;
+        f->host_version =
+            r.exists ? r.version : drives_.index().version_of(parent_of(r.host), r.parts.back());
+    }
     return add(std::move(f), nullptr);
 }
 
@@ -212,6 +257,8 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
         f->set_replacement(r.host, fs::path(), true, 0);
         f->set_size(0);  // made just now
+        f->host_path = r.host;
+        f->host_version = drives_.index().version_of(parent_of(r.host), r.parts.back());
         return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
@@ -264,6 +311,7 @@ int Dos::make_staging(const fs::path& dir, std::string* path) {
 
 bool Dos::break_link(const Resolved& r, const struct stat& st) {
     if (st.st_nlink <= 1) return true;
+    drop_kept(r.host);
     int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::string tmp;
@@ -317,7 +365,17 @@ int Dos::close(dos::FILE* f) {
     const fs::path* replaced = (*it)->replacement_target();
     const fs::path target = replaced ? *replaced : fs::path();
     const bool in_place = (*it)->replaces_in_place();
-    int rc = (*it)->close();
+    dos::FILE& s = **it;
+    // A cleanly ended stream of a file the index knows leaves its descriptor
+    // for the next read of the file.
+    const int fd = s.host_version != 0 ? s.release() : -1;
+    int rc = 0;
+    if (fd >= 0) {
+        keep(s.host_path, s.host_version, fd);
+    } else {
+        rc = s.close();
+    }
+    if (!target.empty() && !in_place) drop_kept(target.native());
     // A new file written in place is already known; a swap or a removal is news.
     if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
@@ -347,6 +405,7 @@ int Dos::remove(const std::string& path) {
         return fail(DosError::access_denied);
     }
     const uint64_t size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    drop_kept(r->host);
     if (::unlink(r->host.c_str()) != 0) return fail(DosError::access_denied);
     drives_.changed(r->host, true);
     drives_.space(r->drive)->adjust(-int64_t(size));
@@ -379,6 +438,8 @@ int Dos::rename(const std::string& from, const std::string& to) {
         }
     }
     std::error_code ec;
+    drop_kept(a->host);
+    drop_kept(b->host);
     fs::rename(a->host, b->host, ec);
     if (a->directory) drives_.forget(a->host);
     drives_.changed(a->host);

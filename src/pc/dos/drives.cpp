@@ -129,7 +129,8 @@ bool Drives::inside(int d, const fs::path& p) const {
 }
 
 Drives::Found Drives::find_entry(int d, const std::string& dir, const std::string& name,
-                                 std::string* out, bool* directory, bool* plain) const {
+                                 std::string* out, bool* directory, bool* plain,
+                                 uint64_t* version) const {
     const DirIndex::Entry* e = index_.find(dir, name);
     if (!e) return Found::no;
     // Host paths are built as text: a lookup takes several, and only the
@@ -139,6 +140,7 @@ Drives::Found Drives::find_entry(int d, const std::string& dir, const std::strin
         // `dir` is the drive's real folder: a plain entry in it is inside.
         *directory = e->kind == DirIndex::Kind::directory;
         if (plain) *plain = e->kind == DirIndex::Kind::file;
+        if (version) *version = e->version;
         *out = std::move(hit);
         return Found::yes;
     }
@@ -206,7 +208,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     }
     std::string hit;
     bool is_dir = false;
-    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain)) {
+    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain, &r.version)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;

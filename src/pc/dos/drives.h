@@ -37,7 +37,8 @@ struct Resolved {
     std::string host;  // the entry's real host path when it exists (text: made per lookup)
     bool exists = false;
     bool directory = false;
-    bool plain = false;  // a plain file (no link), as the folder's index knows it
+    bool plain = false;    // a plain file (no link), as the folder's index knows it
+    uint64_t version = 0;  // its index entry's version (DirIndex::Entry)
     dospath::Device device = dospath::Device::none;
 };
 
@@ -110,7 +111,7 @@ class Drives {
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
     Found find_entry(int d, const std::string& dir, const std::string& name, std::string* out,
-                     bool* directory, bool* plain = nullptr) const;
+                     bool* directory, bool* plain = nullptr, uint64_t* version = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
 
     Drive drives_[kCount];

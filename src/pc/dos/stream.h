@@ -90,7 +90,16 @@ struct dos::FILE {
     // Whether that file is written in place (a new name: no work file).
     bool replaces_in_place() const { return replacement_ && replacement_->temp.empty(); }
 
+    // Ends the stream as close() does, but hands its descriptor over instead
+    // of closing it; -1, with the stream still open, when it cannot: a
+    // device, a failed write, or a work file still to take its target's place.
+    int release();
+
     pc::Program* owner = nullptr;
+    // The host file and its index entry's version when it was opened (0: not
+    // to be kept open after the stream).
+    std::string host_path;
+    uint64_t host_version = 0;
 
   private:
     int raw_peek();
