@@ -92,3 +92,5 @@ add_custom_command(OUTPUT ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.
   COMMENT "Writing the floppy images of disk 1 and disk 2"
   VERBATIM)
 add_custom_target(disks ALL DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG)
+# The layout is the demo_disks target's alone: laid out twice at once, the copies clash.
+add_dependencies(disks demo_disks)
