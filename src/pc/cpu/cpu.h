@@ -51,6 +51,9 @@ class Cpu {
     static constexpr uint16_t timer_stub = 0x0400;
     static constexpr uint16_t iret_stub = 0x0408;    // a bare IRET
     static constexpr uint16_t host_return = 0x0410;  // a far call from the host returns here
+    // The engine restarts a slice with a 16-bit IP; 32-bit code beyond 64 KB
+    // resumes through a jump written here (the DOS area at 0500h, the host's).
+    static constexpr uint32_t resume_stub = 0x05F0;
 
     // A host service: gets the registers as the caller left them (the flags
     // are the caller's, carry and zero reach it through the IRET).
@@ -96,6 +99,7 @@ class Cpu {
     friend struct CpuHooks;
     void enter_vector(uint8_t vector, uint16_t return_ip);
     void update_regs(const Regs& was, const Regs& now);
+    uint64_t resume_address(const Regs& r);
     void service(uint8_t vector);
     [[noreturn]] void fault(const std::string& what);
     uc_struct* uc_ = nullptr;
