@@ -134,6 +134,13 @@ struct CpuHooks {
             } else if (cs == Cpu::bios_segment &&
                        (at == n * Cpu::stub_stride || (n == 8 && at == Cpu::timer_stub))) {
                 c.service(uint8_t(n));
+            } else if (c.latched_ >= 0 && cs != Cpu::bios_segment &&
+                       m.read8(linear(cs, at)) == 0xCD && c.interrupts_enabled()) {
+                // The request the PIC held while interrupts were off comes in
+                // before the INT, which runs again after the handler's IRET.
+                const uint8_t v = uint8_t(c.latched_);
+                c.latched_ = -1;
+                c.enter_vector(v, at);
             } else {
                 c.enter_vector(uint8_t(n), ip);
             }
@@ -346,6 +353,14 @@ void Cpu::service(uint8_t vector) {
     // Back through the stub's IRET: the caller's flags take carry and zero.
     if (r.cs == bios_segment && memory_.read8(linear(r.cs, r.ip())) == 0xCF)
         memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
+}
+
+void Cpu::latch_interrupt(uint8_t vector) { latched_ = vector; }
+
+bool Cpu::take_latched() {
+    const bool was = latched_ >= 0;
+    latched_ = -1;
+    return was;
 }
 
 bool Cpu::hardware_interrupt(uint8_t vector) {

@@ -85,6 +85,11 @@ class Cpu {
     // IP, clears IF and TF, enters the vector). False when IF is clear or the
     // CPU is in protected mode.
     bool hardware_interrupt(uint8_t vector);
+    // A request that came while interrupts were off or the CPU was in protected
+    // mode: held (one, as the PIC holds it) and delivered at the first INT the
+    // program executes in real mode with IF set; take_latched() hands it back.
+    void latch_interrupt(uint8_t vector);
+    bool take_latched();
     bool interrupts_enabled() const;
     bool protected_mode() const;
     // Invalidates translated code after memory was changed behind the CPU's back
@@ -109,6 +114,7 @@ class Cpu {
     bool running_ = false;
     bool stop_ = false;
     bool halted_ = false;
+    int latched_ = -1;  // the held hardware interrupt's vector
     bool slice_over_ = false;
     uint64_t blocks_ = 0, slice_end_ = 0;
     std::exception_ptr pending_;  // thrown by a service inside a hook

@@ -204,14 +204,18 @@ void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
 }
 
 void Kernel::deliver_ticks(cpu::Cpu& c) {
+    const bool masked = !c.interrupts_enabled() || c.protected_mode();
+    if (!masked && c.take_latched()) ++pending_ticks_;
     if (pending_ticks_ == 0) return;
     cpu::Memory& mem = mem_;
     const bool bios_only = mem.read16(0x08 * 4) == cpu::Cpu::timer_stub &&
                            mem.read16(0x08 * 4 + 2) == cpu::Cpu::bios_segment &&
                            mem.read16(0x1C * 4) == 0x1C * cpu::Cpu::stub_stride &&
                            mem.read16(0x1C * 4 + 2) == cpu::Cpu::bios_segment;
-    if (!c.interrupts_enabled() || c.protected_mode()) {
-        pending_ticks_ = 0;  // masked: lost, as on a PC
+    if (masked) {
+        // Lost, as on a PC, but for the one request the PIC holds.
+        c.latch_interrupt(0x08);
+        pending_ticks_ = 0;
         return;
     }
     if (bios_only) {
