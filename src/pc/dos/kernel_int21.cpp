@@ -251,7 +251,8 @@ bool Kernel::exec_interpreter(Regs& r, const std::string& given, uint32_t block)
     std::string comspec = "C:\\COMMAND.COM";
     for (const auto& e : env)
         if (e.rfind("COMSPEC=", 0) == 0 && e.size() > 8) comspec = e.substr(8);
-    const bool named = path.size() >= 12 && path.compare(path.size() - 12, 12, "\\COMMAND.COM") == 0;
+    const bool named =
+        path.size() >= 12 && path.compare(path.size() - 12, 12, "\\COMMAND.COM") == 0;
     if (path != full_path_upper(m_, upper_text(comspec)) && !named) return false;
     auto line = slash_c_line(tail);
     if (!line) return false;
