@@ -177,3 +177,10 @@ vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)
 
 # Test programs of the int 21h file services.
 vx_dos_binary(FILES COM SOURCES ${CMAKE_SOURCE_DIR}/tests/pc_int21/dos/files.cpp)
+
+# DEVICE.COM that also reports how much of the enabler's two stacks a driver
+# run used (tests only).
+vx_dos_binary(DEVPROBE COM DEFINES DEVICE_STACK_PROBE SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/device.cpp)
+# Test programs of the DOS and BIOS services (EXEC, timer, video, keys, ports,
+# a driver, crashes, memory blocks).
+include(${CMAKE_SOURCE_DIR}/tests/dosbox/dos/programs.cmake)

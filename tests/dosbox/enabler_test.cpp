@@ -3,6 +3,7 @@
 // the failure lines, in program mode and as a driver under DEVICE.COM.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "dosbox.h"
@@ -56,6 +57,39 @@ TEST(DosBoxEnabler, BannerHelpAndFailureEndingInBothModes) {
     for (size_t i : {1, 3, 4}) {
         ASSERT_GE(out[i].size(), FAILED.size()) << i;
         EXPECT_EQ(out[i].substr(out[i].size() - FAILED.size()), FAILED) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Driver mode under a DEVICE.COM that fills the driver's memory and reads it
+// back: the interrupt routine's "DrvStack" area stays within its 1024 bytes and
+// the logic's stack at the top of the segment within its 4096.
+TEST(DosBoxEnabler, DriverModeStacksStayInTheirAreas) {
+    if (!dosbox::available()) GTEST_SKIP() << "DOSBox is not installed (make deps)";
+    const fs::path dir =
+        fs::temp_directory_path() / ("vx_dosbox_stacks_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    dosbox::stage(dir, {"VXPOINT.EXE", "VXPOINT2.EXE", "DEVPROBE.COM"});
+    const std::vector<std::string> runs = {"DEVPROBE.COM VXPOINT.EXE /SA /I",
+                                           "DEVPROBE.COM VXPOINT2.EXE /SB /?",
+                                           "DEVPROBE.COM VXPOINT.EXE /FNONE.INI /P170 /AD4 /I"};
+    const auto out = dosbox::run(dir, runs, 60);
+    fs::remove_all(dir);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i]);
+        const size_t at = out[i].find("DrvStack used: ");
+        ASSERT_NE(at, std::string::npos) << out[i];
+        unsigned drv = 0, top = 0;
+        ASSERT_EQ(std::sscanf(out[i].c_str() + at,
+                              "DrvStack used: %u bytes; top stack used: %u bytes", &drv, &top),
+                  2);
+        EXPECT_LE(drv, 1024u);
+        EXPECT_GT(top, 0u);  // the logic ran on the top stack
+        EXPECT_LE(top, 4096u);
     }
 }
 

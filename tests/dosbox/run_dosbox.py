@@ -75,20 +75,30 @@ def main():
     env = dict(os.environ, DISPLAY=f':{display}', SDL_AUDIODRIVER='dummy')
     env.pop('SDL_VIDEODRIVER', None)
     try:
-        box = subprocess.Popen(['dosbox', '-conf', conf, '-noconsole'], env=env, cwd=work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        window = None
-        deadline = time.time() + 60  # a loaded machine starts DOSBox slowly
-        while window is None and time.time() < deadline and box.poll() is None:
-            r = subprocess.run(['xdotool', 'search', '--class', 'dosbox'], env=env, capture_output=True, text=True)
-            ids = r.stdout.split()
-            if ids:
-                window = ids[-1]
-            else:
-                time.sleep(0.1)
+        # DOSBox now and then dies while it opens its window on a busy X server;
+        # nothing was typed yet then, so a fresh start is safe.
+        log = os.path.join(work, 'dosbox.log')
+        for attempt in range(3):
+            with open(log, 'w') as err:
+                box = subprocess.Popen(['dosbox', '-conf', conf, '-noconsole'], env=env, cwd=work,
+                                       stdout=subprocess.DEVNULL, stderr=err)
+            window = None
+            deadline = time.time() + 60  # a loaded machine starts DOSBox slowly
+            while window is None and time.time() < deadline and box.poll() is None:
+                r = subprocess.run(['xdotool', 'search', '--class', 'dosbox'], env=env, capture_output=True,
+                                   text=True)
+                ids = r.stdout.split()
+                if ids:
+                    window = ids[-1]
+                else:
+                    time.sleep(0.1)
+            if window is not None or not args.keys or box.poll() is None:
+                break
         if args.keys and window is None:
             box.kill()
-            sys.exit('DOSBox showed no window')
+            with open(log) as err:
+                tail = err.read()[-400:]
+            sys.exit('DOSBox showed no window' + (': ' + tail if tail else ''))
         time.sleep(args.start_delay)
         for key in args.keys.split():
             if box.poll() is not None:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "pc/bios/bda.h"
 #include "pc/bios/screen.h"
+#include "pc/bus/bus.h"
 #include "pc/machine/machine.h"
 
 namespace {
@@ -53,6 +55,28 @@ TEST_F(KeyboardTest, TypedKeysAreSeenByPeekAndDrained) {
     EXPECT_EQ(kb.peek(), 0x2166);
     kb.flush();
     EXPECT_FALSE(kb.ready());
+}
+
+// A key stuffer writes into the BIOS ring at 0040:001Eh and moves the tail:
+// those keys count as typed, in order, and the head follows them.
+TEST_F(KeyboardTest, KeysPutIntoTheBiosRingAreTyped) {
+    f.keys = {0x1C0D};
+    pc::Bus& bus = m.bus();
+    const uint16_t tail = pc::bda::get16(bus, pc::bda::keys_tail);
+    ASSERT_EQ(tail, pc::bda::get16(bus, pc::bda::keys_head));
+    uint16_t at = tail;
+    for (uint16_t key : {0x1E61, 0x3B00}) {
+        pc::bda::set16(bus, at, key);
+        at = uint16_t(at + 2 >= pc::bda::keys_buffer_end ? pc::bda::keys_buffer : at + 2);
+    }
+    pc::bda::set16(bus, pc::bda::keys_tail, at);
+    EXPECT_EQ(kb.peek(), 0x1E61);
+    EXPECT_EQ(kb.wait(), 0x1E61);
+    EXPECT_EQ(kb.get_key(), 0);
+    EXPECT_EQ(kb.get_key(), 0x3B);
+    EXPECT_EQ(pc::bda::get16(bus, pc::bda::keys_head), at);
+    EXPECT_EQ(f.waits, 0);
+    EXPECT_EQ(kb.wait(), 0x1C0D);  // then the front-end's keys
 }
 
 TEST_F(KeyboardTest, EndlessPollingEventuallyGetsAKey) {

@@ -1,5 +1,7 @@
 // Real-mode programs on the CPU: output through int 21h, exit codes, EXEC,
 // memory blocks, vectors and the timer, video memory, keys, ports, faults.
+#include <unicorn/unicorn.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -27,6 +29,15 @@ TEST_F(CpuTest, ExecRunsTheChildWithItsTailAndTheParentGetsItsCode) {
     auto r = run("PARENT");
     EXPECT_EQ(r.out, "[ abc]\nC:\\CHILD.COM\nchild returned 002A\n");
     EXPECT_EQ(r.status, 43);
+}
+
+TEST_F(CpuTest, ExecLoadsAnOverlayAndAProgramWithoutRunningIt) {
+    put("OVERLAY.COM");
+    put("CHILD.COM");
+    write("OVL.BIN", std::string("\xB8\x34\x12\xCB", 4));  // mov ax, 1234h; retf
+    auto r = run("OVERLAY");
+    EXPECT_EQ(r.out, "1234\n0100\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CpuTest, ExecOfAMissingFileFailsWithError2) {
@@ -141,13 +152,53 @@ TEST_F(CpuTest, ProtectedModeAndBackWithTheProgramsOwnGdt) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(CpuTest, InvalidOpcodeEndsTheRunWithTheFaultAndItsAddress) {
-    put("CRASH.COM");
-    auto r = run("CRASH");
-    EXPECT_EQ(r.out, "before the crash\n");
+struct CrashCase {
+    const char* name;
+    const char* program;
+    const char* printed;
+    const char* fault_start;  // the message up to the segment of CS:IP
+    const char* fault_end;    // its offset part
+};
+
+class CrashTest : public CpuTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashTest, EndsTheRunWithTheFaultAndItsAddress) {
+    const CrashCase& c = GetParam();
+    put(std::string(c.program) + ".COM");
+    auto r = run(c.program);
+    EXPECT_EQ(r.out, c.printed);
     EXPECT_EQ(r.status, 124);
-    EXPECT_EQ(r.fault.substr(0, 18), "Invalid opcode at ");
-    EXPECT_EQ(r.fault.substr(r.fault.size() - 5), ":0107");
+    EXPECT_EQ(r.fault.substr(0, std::string(c.fault_start).size()), c.fault_start) << r.fault;
+    const std::string end = c.fault_end;
+    ASSERT_GE(r.fault.size(), end.size());
+    EXPECT_EQ(r.fault.substr(r.fault.size() - end.size()), end) << r.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CrashTest,
+    ::testing::Values(CrashCase{"invalid_opcode", "CRASH", "before the crash\n",
+                                "Invalid opcode at ", ":0107"},
+                      CrashCase{"jump_into_unmapped_memory", "PMJUMP", "into protected mode\n",
+                                "Jump into unmapped memory at 00200000h at 0008:", "00200000"}),
+    [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
+
+// Every way the engine can stop is named in vxpc's words, never the engine's.
+TEST(CpuStopReason, EveryEngineErrorHasAMessageOfOurOwn) {
+    for (int e = UC_ERR_NOMEM; e <= UC_ERR_EXCEPTION; ++e) {
+        const std::string text = pc::cpu::stop_reason(e, 0x01234);
+        EXPECT_FALSE(text.empty()) << e;
+        EXPECT_EQ(text.find(uc_strerror(uc_err(e))), std::string::npos) << e << ": " << text;
+        EXPECT_EQ(text.find("UC_"), std::string::npos) << e << ": " << text;
+    }
+    EXPECT_EQ(pc::cpu::stop_reason(UC_ERR_FETCH_PROT, 0xE1234), "Jump into device memory");
+    EXPECT_EQ(pc::cpu::stop_reason(UC_ERR_FETCH_UNMAPPED, 0x200000), "Jump into unmapped memory");
+}
+
+TEST_F(CpuTest, DivideErrorGoesToVector0WithIpAtTheDivide) {
+    put("DIVIDE.COM");
+    auto r = run("DIVIDE");
+    EXPECT_EQ(r.out, "divide error handled\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CpuTest, DriverInConfigSysIsInitialisedOnTheCpu) {

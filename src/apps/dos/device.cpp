@@ -105,6 +105,28 @@ long load(int h, uint16_t seg) {
     return size;
 }
 
+#ifdef DEVICE_STACK_PROBE
+constexpr uint8_t FILL = 0xA5;  // the block's fill, so that a stack's reach shows
+
+// The test build: how much of the enabler's "DrvStack" area (0100h-04FFh) and
+// of the zeroed top of its segment the driver-mode run used.
+void probe_stacks(uint16_t seg, long image) {
+    static const char PATTERN[] = "DrvStack";
+    unsigned drv = 0;
+    for (unsigned off = 0x100; off < 0x500; ++off)
+        if (peekb(seg, uint16_t(off)) != uint8_t(PATTERN[off % 8])) {
+            drv = 0x500 - off;
+            break;
+        }
+    // The top stack: above the image its data (with small alignment gaps), then
+    // a long run of untouched fill, then the deepest byte the stack reached.
+    unsigned low = unsigned(image), run = 0;
+    for (; low < 0xFFF0 && run < 64; ++low) run = peekb(seg, uint16_t(low)) == FILL ? run + 1 : 0;
+    while (low < 0xFFF0 && peekb(seg, uint16_t(low)) == FILL) ++low;
+    printf("DrvStack used: %u bytes; top stack used: %u bytes\n", drv, 0xFFF0u - low);
+}
+#endif
+
 int run(uint16_t seg, long image) {
     if (image < long(HEADER_SIZE)) return fail("Not a device driver");
     // Both routines must lie in the image after the header, or this is no driver.
@@ -121,6 +143,9 @@ int run(uint16_t seg, long image) {
     const uint16_t rq = uint16_t(uintptr_t(request));
     call_far(seg, strategy, ds, rq);
     call_far(seg, interrupt, ds, rq);
+#ifdef DEVICE_STACK_PROBE
+    probe_stacks(seg, image);
+#endif
     char name[9];
     for (int i = 0; i < 8; ++i) {
         const uint8_t c = peekb(seg, uint16_t(0x0A + i));
@@ -172,7 +197,11 @@ extern "C" int main(int, char**) {
         close(h);
         return fail("Insufficient memory for driver");
     }
+#ifdef DEVICE_STACK_PROBE
+    for (uint32_t a = 0; a < 0x10000; a += 2) pokew(seg, uint16_t(a), FILL * 0x101);
+#else
     for (uint32_t a = 0; a < 0x10000; a += 2) pokew(seg, uint16_t(a), 0);
+#endif
     const long image = load(h, seg);
     close(h);
     const int rc = image < 0 ? 1 : run(seg, image);

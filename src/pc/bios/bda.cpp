@@ -29,6 +29,11 @@ void init(Bus& bus, bool mono) {
     for (int i = 0; i < 3; ++i) set16(bus, uint16_t(printer_ports + 2 * i), 0);
     // Equipment: video bits 4-5 are 11b for mono, 10b for 80-column colour.
     set16(bus, equipment, mono ? 0x0030 : 0x0020);
+    set8(bus, shift_flags, 0);
+    set16(bus, keys_head, keys_buffer);
+    set16(bus, keys_tail, keys_buffer);
+    set16(bus, keys_start, keys_buffer);
+    set16(bus, keys_end, keys_buffer_end);
     set8(bus, video_mode, mono ? 0x07 : 0x03);
     set16(bus, video_columns, 80);
     set16(bus, video_page_size, 4000);

@@ -12,6 +12,15 @@ namespace bda {
 constexpr uint16_t segment = 0x0040;
 constexpr uint16_t printer_ports = 0x0008;  // three words, LPT1..LPT3; 0 = none
 constexpr uint16_t equipment = 0x0010;
+constexpr uint16_t shift_flags = 0x0017;
+// The keyboard ring: head and tail are offsets in segment 0040h, between the
+// buffer's start and end (the words at 80h and 82h).
+constexpr uint16_t keys_head = 0x001A;
+constexpr uint16_t keys_tail = 0x001C;
+constexpr uint16_t keys_buffer = 0x001E;
+constexpr uint16_t keys_buffer_end = 0x003E;
+constexpr uint16_t keys_start = 0x0080;
+constexpr uint16_t keys_end = 0x0082;
 constexpr uint16_t video_mode = 0x0049;
 constexpr uint16_t video_columns = 0x004A;
 constexpr uint16_t video_page_size = 0x004C;

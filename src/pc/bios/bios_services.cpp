@@ -153,7 +153,7 @@ void keyboard(Machine& m, Regs& r) {
         }
         case 0x02:
         case 0x12:
-            r.set_al(bda::get8(m.bus(), 0x17));
+            r.set_al(bda::get8(m.bus(), bda::shift_flags));
             break;
         default:
             break;

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "pc/bios/bda.h"
 #include "pc/bios/keycodes.h"
 #include "pc/bios/screen.h"
+#include "pc/bus/bus.h"
 #include "pc/front/frontend.h"
 #include "pc/machine/machine.h"
 
@@ -31,7 +33,26 @@ void Keyboard::pull() {
     throw KeysExhausted(m_.screen().snapshot(), m_.screen().rows());
 }
 
+// A key stuffer writes keys into the ring at 0040:001Eh and moves the tail;
+// they count as typed, after the keys already queued.
+void Keyboard::take_stuffed() {
+    Bus& bus = m_.bus();
+    uint16_t head = bda::get16(bus, bda::keys_head);
+    const uint16_t tail = bda::get16(bus, bda::keys_tail);
+    uint16_t start = bda::get16(bus, bda::keys_start), end = bda::get16(bus, bda::keys_end);
+    if (start == 0 || end <= start) start = bda::keys_buffer, end = bda::keys_buffer_end;
+    if (head < start || head >= end || tail < start || tail >= end) return;  // not a ring
+    if (head == tail) return;
+    for (int n = 0; head != tail && n < (end - start) / 2; ++n) {
+        push(bda::get16(bus, head));
+        head = uint16_t(head + 2);
+        if (head >= end) head = start;
+    }
+    bda::set16(bus, bda::keys_head, head);
+}
+
 bool Keyboard::poll() {
+    take_stuffed();
     if (!queue_.empty()) return true;
     if (Frontend* f = m_.frontend()) {
         if (auto key = f->poll_key()) {
@@ -48,6 +69,7 @@ bool Keyboard::poll() {
 }
 
 uint16_t Keyboard::wait() {
+    take_stuffed();
     if (queue_.empty()) pull();
     uint16_t code = queue_.front();
     queue_.pop_front();

@@ -46,8 +46,9 @@ class Keyboard {
     size_t queued() const { return queue_.size(); }
 
   private:
-    void pull();  // one key from the front-end into the queue, or KeysExhausted
-    bool poll();  // the queue has a key after asking the front-end for typed ones
+    void pull();          // one key from the front-end into the queue, or KeysExhausted
+    void take_stuffed();  // keys a program put into the BIOS data area's ring
+    bool poll();          // the queue has a key after asking the front-end for typed ones
     Machine& m_;
     std::deque<uint16_t> queue_;
     int empty_polls_ = 0;

@@ -15,8 +15,56 @@ namespace {
 // Device windows live in the adapter area; the CPU reaches it through the bus.
 constexpr uint32_t window_base = 0xC0000, window_end = 0xF0000;
 
+}  // namespace
+
+std::string stop_reason(int error, uint64_t at) {
+    const auto e = uc_err(error);
+    const bool device = at >= window_base && at < window_end;
+    switch (e) {
+        case UC_ERR_INSN_INVALID:
+            return "Invalid opcode";
+        case UC_ERR_FETCH_UNMAPPED:
+            return "Jump into unmapped memory";
+        case UC_ERR_FETCH_PROT:
+            return device ? "Jump into device memory" : "Jump into memory that holds no code";
+        case UC_ERR_READ_UNMAPPED:
+            return "Read of unmapped memory";
+        case UC_ERR_WRITE_UNMAPPED:
+            return "Write to unmapped memory";
+        case UC_ERR_READ_PROT:
+            return "Read of protected memory";
+        case UC_ERR_WRITE_PROT:
+            return "Write to protected memory";
+        case UC_ERR_READ_UNALIGNED:
+        case UC_ERR_WRITE_UNALIGNED:
+        case UC_ERR_FETCH_UNALIGNED:
+            return "Unaligned memory access";
+        case UC_ERR_EXCEPTION:
+            return "Unhandled CPU exception";
+        case UC_ERR_NOMEM:
+        case UC_ERR_RESOURCE:
+            return "The host ran out of memory for the CPU";
+        case UC_ERR_MAP:
+            return "Memory map conflict";
+        case UC_ERR_HOOK:
+        case UC_ERR_HOOK_EXIST:
+            return "CPU hook refused";
+        case UC_ERR_ARCH:
+        case UC_ERR_MODE:
+        case UC_ERR_VERSION:
+            return "CPU mode not supported";
+        case UC_ERR_HANDLE:
+        case UC_ERR_ARG:
+            return "CPU call refused";
+        default:
+            return "CPU stopped (error " + std::to_string(error) + ")";
+    }
+}
+
+namespace {
+
 void check(uc_err e, const char* what) {
-    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + uc_strerror(e));
+    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + stop_reason(e, 0));
 }
 
 std::string where(uint16_t cs, uint32_t eip) {
@@ -134,13 +182,6 @@ struct CpuHooks {
             } else if (cs == Cpu::bios_segment &&
                        (at == n * Cpu::stub_stride || (n == 8 && at == Cpu::timer_stub))) {
                 c.service(uint8_t(n));
-            } else if (c.latched_ >= 0 && cs != Cpu::bios_segment &&
-                       m.read8(linear(cs, at)) == 0xCD && c.interrupts_enabled()) {
-                // The request the PIC held while interrupts were off comes in
-                // before the INT, which runs again after the handler's IRET.
-                const uint8_t v = uint8_t(c.latched_);
-                c.latched_ = -1;
-                c.enter_vector(v, at);
             } else {
                 c.enter_vector(uint8_t(n), ip);
             }
@@ -158,7 +199,8 @@ struct CpuHooks {
     // run its blocks (a stop from another thread can replay part of a block).
     static void on_block(uc_engine* uc, uint64_t, uint32_t, void* user) {
         Cpu& c = of(user);
-        if (++c.blocks_ >= c.slice_end_) {
+        if (++c.blocks_ >= c.slice_end_ ||
+            (c.irq_held_ && c.interrupts_enabled() && !c.protected_mode())) {
             c.slice_over_ = true;
             uc_emu_stop(uc);
         }
@@ -355,14 +397,6 @@ void Cpu::service(uint8_t vector) {
         memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
 }
 
-void Cpu::latch_interrupt(uint8_t vector) { latched_ = vector; }
-
-bool Cpu::take_latched() {
-    const bool was = latched_ >= 0;
-    latched_ = -1;
-    return was;
-}
-
 bool Cpu::hardware_interrupt(uint8_t vector) {
     if (protected_mode() || !interrupts_enabled()) return false;
     Regs r = regs();
@@ -423,11 +457,8 @@ void Cpu::run(const SliceHook& between) {
         }
         if (e != UC_ERR_OK) {
             Regs now = regs();
-            std::string what = e == UC_ERR_INSN_INVALID ? "Invalid opcode"
-                               : e == UC_ERR_FETCH_UNMAPPED
-                                   ? "Jump into unmapped memory"
-                                   : std::string("CPU stopped (") + uc_strerror(e) + ")";
-            throw CpuFault(what + " at " + where(now.cs, now.eip));
+            const uint64_t at = uint64_t(now.cs) * 16 + now.eip;
+            throw CpuFault(stop_reason(e, at) + " at " + where(now.cs, now.eip));
         }
         if (stop_) break;
         Regs now = regs();

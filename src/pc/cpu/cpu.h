@@ -27,6 +27,11 @@ class CpuFault : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why the engine stopped with error code `error` (a uc_err), in our own words;
+// `at` is the linear address of CS:IP, which tells a jump into a device window
+// from one into nothing.
+std::string stop_reason(int error, uint64_t at);
+
 // The machine's memory as the services see it: RAM straight, device windows
 // (C000h-EFFFh) through the bus so that they are traced.
 class BusMemory : public Memory {
@@ -85,12 +90,12 @@ class Cpu {
     // IP, clears IF and TF, enters the vector). False when IF is clear or the
     // CPU is in protected mode.
     bool hardware_interrupt(uint8_t vector);
-    // A request that came while interrupts were off or the CPU was in protected
-    // mode: held (one, as the PIC holds it) and delivered at the first INT the
-    // program executes in real mode with IF set; take_latched() hands it back.
-    void latch_interrupt(uint8_t vector);
-    bool take_latched();
     bool interrupts_enabled() const;
+    // A hardware interrupt waits while IF is clear: the slice ends at the first
+    // block that runs with IF set again (STI, POPF and IRET each end a block),
+    // so the request is taken right after, as an interrupt controller would;
+    // one that came in protected mode waits for real mode with IF set.
+    void hold_interrupt(bool on) { irq_held_ = on; }
     bool protected_mode() const;
     // Invalidates translated code after memory was changed behind the CPU's back
     // (a program loaded over old code).
@@ -114,8 +119,8 @@ class Cpu {
     bool running_ = false;
     bool stop_ = false;
     bool halted_ = false;
-    int latched_ = -1;  // the held hardware interrupt's vector
     bool slice_over_ = false;
+    bool irq_held_ = false;
     uint64_t blocks_ = 0, slice_end_ = 0;
     std::exception_ptr pending_;  // thrown by a service inside a hook
     std::string fault_;           // set by a hook, thrown when the slice ends

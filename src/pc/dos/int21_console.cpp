@@ -47,7 +47,7 @@ bool Int21::stdin_ready() {
 
 void Int21::stdout_bytes(const char* data, size_t n) {
     Entry* e = entry(1);
-    if (e && e->access != 0 && n > 0 && e->f->write(data, n)) e->written = true;
+    if (e && e->access != 0 && n > 0 && e->f->write_raw(data, n)) e->written = true;
 }
 
 // A line as DOS reads it from the keyboard: at most `max` characters,
@@ -126,7 +126,7 @@ bool Int21::console() {
         case 0x05: {
             Entry* e = entry(ah == 0x04 ? 3 : 4);
             char c = char(r_.dl());
-            if (e && e->access != 0) e->f->write(&c, 1);
+            if (e && e->access != 0) e->f->write_raw(&c, 1);
             return true;
         }
         case 0x06:

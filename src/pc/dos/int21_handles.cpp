@@ -248,7 +248,7 @@ std::optional<uint16_t> Int21::read_handle(int h, uint32_t addr, uint16_t n) {
 bool Int21::write_bytes(Entry& e, const char* data, uint16_t n, uint16_t* done) {
     *done = 0;
     if (n == 0) return true;
-    if (e.f->write(data, n)) {
+    if (e.f->write_raw(data, n)) {
         *done = n;
         return true;
     }
@@ -257,7 +257,7 @@ bool Int21::write_bytes(Entry& e, const char* data, uint16_t n, uint16_t* done) 
     size_t chunk = n / 2;
     while (chunk > 0 && *done < n) {
         size_t len = std::min<size_t>(chunk, n - *done);
-        if (e.f->write(data + *done, len)) {
+        if (e.f->write_raw(data + *done, len)) {
             *done = uint16_t(*done + len);
         } else {
             chunk /= 2;

@@ -32,9 +32,7 @@ void Kernel::start() {
     cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
     cpus_.back()->init_vectors();
     install_services(*cpus_.back());
-#ifdef VX_HAVE_FILE_SERVICES
     files_ = std::make_unique<DosFileServices>(m_, mem_);
-#endif
     // The system's PSP: drivers at boot print through its handles.
     for (uint16_t i = 0; i < 0x100; ++i) mem_.write8(linear(system_psp, i), 0);
     mem_.write16(linear(system_psp, 0), 0x20CD);
@@ -111,11 +109,9 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     p.std_out = std_out;
     const size_t depth = procs_.size();
     procs_.push_back(p);
-#ifdef VX_HAVE_FILE_SERVICES
     // Started by the host (the command interpreter): its standard handles,
     // with the output as the interpreter redirected it.
     files_->init_handles(l.psp, std_out);
-#endif
     const Regs saved = c.regs();
     c.set_regs(l.entry);
     c.flush_code();
@@ -125,9 +121,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     } catch (...) {
         // The fault ends every process of this run; their files are closed.
         while (procs_.size() > depth) {
-#ifdef VX_HAVE_FILE_SERVICES
             files_->close_handles(procs_.back().p.psp);
-#endif
             mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
             procs_.pop_back();
         }
@@ -141,10 +135,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
 void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off, dos::FILE* std_out) {
     cpu::Cpu& c = cpu();
-    driver_out_ = std_out;
-#ifdef VX_HAVE_FILE_SERVICES
     files_->init_handles(system_psp, std_out);
-#endif
     const Regs saved = c.regs();
     for (uint16_t entry : {strategy, interrupt}) {
         Regs r;
@@ -204,20 +195,20 @@ void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
 }
 
 void Kernel::deliver_ticks(cpu::Cpu& c) {
-    const bool masked = !c.interrupts_enabled() || c.protected_mode();
-    if (!masked && c.take_latched()) ++pending_ticks_;
     if (pending_ticks_ == 0) return;
     cpu::Memory& mem = mem_;
     const bool bios_only = mem.read16(0x08 * 4) == cpu::Cpu::timer_stub &&
                            mem.read16(0x08 * 4 + 2) == cpu::Cpu::bios_segment &&
                            mem.read16(0x1C * 4) == 0x1C * cpu::Cpu::stub_stride &&
                            mem.read16(0x1C * 4 + 2) == cpu::Cpu::bios_segment;
-    if (masked) {
-        // Lost, as on a PC, but for the one request the PIC holds.
-        c.latch_interrupt(0x08);
-        pending_ticks_ = 0;
+    if (!c.interrupts_enabled() || c.protected_mode()) {
+        // Masked: the interrupt controller keeps one request, the rest are
+        // lost, as on a PC; the CPU takes it as soon as IF is set again.
+        pending_ticks_ = 1;
+        c.hold_interrupt(true);
         return;
     }
+    c.hold_interrupt(false);
     if (bios_only) {
         // Nobody hooked the timer: count the ticks without a trip through the CPU.
         for (; pending_ticks_ > 0; --pending_ticks_) m_.clock().bios_tick();

@@ -12,24 +12,11 @@
 
 #include "pc/api.h"
 #include "pc/cpu/cpu.h"
-
-#if __has_include("pc/dos/int21_files.h")
 #include "pc/dos/int21_files.h"
-#define VX_HAVE_FILE_SERVICES 1
-#else
-namespace pc {
-struct DosProcess {
-    uint16_t psp;
-    uint16_t dta_seg, dta_off;
-};
-class DosFileServices {};
-}  // namespace pc
-#endif
 
 namespace pc {
 
 class Machine;
-class DosFileServices;
 
 class Kernel {
   public:
@@ -101,7 +88,6 @@ class Kernel {
     bool exec_interpreter(cpu::Regs& r, const std::string& given, uint32_t block);
     void terminate(cpu::Regs& r, uint8_t code, uint8_t type, uint16_t keep_paragraphs);
     void unimplemented(cpu::Regs& r, int vector);
-    bool console_fallback(cpu::Regs& r);
 
     Machine& m_;
     cpu::BusMemory mem_;
@@ -116,7 +102,6 @@ class Kernel {
     unsigned pending_ticks_ = 0;
     std::set<int> named_;  // unimplemented functions already named in the trace
     bool break_flag_ = false;
-    dos::FILE* driver_out_ = nullptr;  // standard output of a driver's INIT
 };
 
 }  // namespace pc

@@ -84,46 +84,8 @@ void Kernel::unimplemented(Regs& r, int vector) {
     r.fail(error_function);
 }
 
-bool Kernel::console_fallback(Regs& r) {
-#ifdef VX_HAVE_FILE_SERVICES
-    (void)r;
-    return false;
-#else
-    // Until the file services are in: output to the standard output only.
-    dos::FILE* out = procs_.empty() ? driver_out_ : procs_.back().std_out;
-    auto put = [&](const std::string& s) {
-        if (out) dos::fwrite(s.data(), 1, s.size(), out);
-    };
-    switch (r.ah()) {
-        case 0x02:
-            put(std::string(1, char(r.dl())));
-            r.set_al(r.dl());
-            return true;
-        case 0x09:
-            put(mem_.read_dollar(r.ds, r.dx()));
-            r.set_al('$');
-            return true;
-        case 0x40:
-            if (r.bx() != 1 && r.bx() != 2) return false;
-            {
-                std::string s(r.cx(), '\0');
-                mem_.read(linear(r.ds, r.dx()), s.data(), s.size());
-                put(s);
-                r.set_ax(r.cx());
-                r.ok();
-            }
-            return true;
-        default:
-            return false;
-    }
-#endif
-}
-
 void Kernel::int21(Regs& r) {
-#ifdef VX_HAVE_FILE_SERVICES
     if (files_->serve(r, current())) return;
-#endif
-    if (console_fallback(r)) return;
     cpu::Memory& mem = mem_;
     switch (r.ah()) {
         case 0x00:
@@ -349,14 +311,10 @@ void Kernel::exec(Regs& r) {
     p.parent.ok();
     p.std_out = procs_.empty() ? nullptr : procs_.back().std_out;
     const uint16_t parent_psp = current().psp;
-    procs_.push_back(p);
-#ifdef VX_HAVE_FILE_SERVICES
     files_->inherit_handles(parent_psp, l.psp);
-#else
-    (void)parent_psp;
-#endif
     if (mode == 1) {
-        // Loaded, not started: the caller gets the entry point and stack.
+        // Loaded, not started: the caller gets the entry point and stack. The
+        // caller stays the current process (it runs the child itself, if at all).
         Regs e = l.entry;
         uint16_t sp = e.sp();
         sp = uint16_t(sp - 2);
@@ -365,10 +323,11 @@ void Kernel::exec(Regs& r) {
         mem.write16(block + 0x10, e.ss);
         mem.write16(block + 0x12, e.ip());
         mem.write16(block + 0x14, e.cs);
-        procs_.back().parent = p.parent;
+        cpus_.back()->flush_code();
         r.ok();
         return;
     }
+    procs_.push_back(p);
     cpus_.back()->flush_code();
     r = l.entry;
 }
@@ -384,9 +343,7 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
     if (type == 3) {
         mcb::resize(mem_, arena_first_, psp, std::max<uint16_t>(keep, 6));
     } else {
-#ifdef VX_HAVE_FILE_SERVICES
         files_->close_handles(psp);
-#endif
         mcb::release_owned(mem_, arena_first_, psp);
     }
     last_return_ = uint16_t(type << 8 | code);

@@ -195,13 +195,17 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
     return got / size;
 }
 
-bool dos::FILE::write(const char* data, size_t n) {
+bool dos::FILE::write(const char* data, size_t n) { return write_bytes(data, n, mode_.text); }
+
+bool dos::FILE::write_raw(const char* data, size_t n) { return write_bytes(data, n, false); }
+
+bool dos::FILE::write_bytes(const char* data, size_t n, bool translate) {
     if (!mode_.write) {
         error_ = true;  // a misuse, not a lost write: close still succeeds
         return false;
     }
     bool ok;
-    if (mode_.text && std::memchr(data, '\n', n) != nullptr) {
+    if (translate && std::memchr(data, '\n', n) != nullptr) {
         // CR LF for each line end, through a small buffer unless the text is big.
         size_t lf = 0;
         for (const char* p = data;

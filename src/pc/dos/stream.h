@@ -54,6 +54,9 @@ struct dos::FILE {
     size_t read(void* p, size_t size, size_t n);
     // Writes all of `n` bytes (after line-end translation) or nothing.
     bool write(const char* data, size_t n);
+    // The same without translation, whatever the mode: DOS handles carry bytes
+    // as they stand, also on a stream the command interpreter opened as text.
+    bool write_raw(const char* data, size_t n);
     long tell() const;
     int seek(long off, int whence);
     // Writes out what the stream holds back; END when that or an earlier write failed.
@@ -89,6 +92,7 @@ struct dos::FILE {
 
   private:
     int raw_peek();
+    bool write_bytes(const char* data, size_t n, bool translate);
     bool write_host(const char* data, size_t n);
     bool write_out();  // the held-back bytes to the file
     void discard_replacement();
