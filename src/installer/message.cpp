@@ -116,9 +116,9 @@ void fortschritt_zeigen(const Fortschritt& p, const std::string& name) {
 
 void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache, char modus) {
     // The log may not be openable on this disk's drive; find out before copying.
+    // It stays open for this file's entry.
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "a");
-    datei_fehler(log, printvor("feh01"));
-    dos::fclose(log);
+    if (log == nullptr) datei_fehler(log, printvor("feh01"));  // looked up only when shown
     fexists(e.name.c_str());
 
     con::text_background(CBLUE);
@@ -133,7 +133,7 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
 
     const std::string ziel =
         pfad_verbinden(inst().show_installpath(), letzter_namensteil(e.name).c_str());
-    log_anhaengen(ziel + "\n");
+    log_anhaengen(log, ziel + "\n");
     datei_kopieren(e.name.c_str(), inst().show_installpath(), "fco08", modus != '1', sprache,
                    modus);
 }

@@ -27,7 +27,9 @@ bool datei_vorhanden(const std::string& pfad) {
 
 dos::FILE* script_open() {
     dos::FILE* f = dos::fopen("vxinst.ini", "rt");
-    datei_fehler(f, printvor("feh01"));
+    // The text is looked up only when it is shown: a lookup walks the whole
+    // catalogue, and the script is opened again for every file copied.
+    if (f == nullptr) datei_fehler(f, printvor("feh01"));
     return f;
 }
 

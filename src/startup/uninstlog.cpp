@@ -14,6 +14,10 @@ std::string log_pfad() {
 void log_anhaengen(const std::string& text) {
     dos::FILE* f = dos::fopen(log_pfad().c_str(), "a");
     if (!f) startup_fehler("feh01");
+    log_anhaengen(f, text);
+}
+
+void log_anhaengen(dos::FILE* f, const std::string& text) {
     bool ok = dos::fputs(text.c_str(), f) >= 0;
     if (dos::fclose(f) != 0) ok = false;
     // An entry that is not on disk would leave a line the uninstaller cannot

@@ -184,12 +184,13 @@ class MakeDemo : public ::testing::TestWithParam<DemoEnd> {};
 TEST_P(MakeDemo, ReportsTheInstallersStatusInWords) {
     pctest::TempDir tmp;
     // A stand-in for vxpc that notes its arguments and ends as the installer would.
+    // The build is taken as it stands: other tests read build/demo meanwhile.
     pctest::write_file(tmp.path() / "fake-vxpc",
                        "#!/bin/sh\necho \"$@\" > " + (tmp.path() / "args.txt").string() +
                            "\nexit " + std::to_string(GetParam().installer_status) + "\n");
     std::filesystem::permissions(tmp.path() / "fake-vxpc", std::filesystem::perms::owner_all);
     std::string cmd = "make -s -C " + std::string(VX_SOURCE_DIR) +
-                      " -o build demo VXPC=" + (tmp.path() / "fake-vxpc").string() + " >" +
+                      " -o build -o disks demo VXPC=" + (tmp.path() / "fake-vxpc").string() + " >" +
                       (tmp.path() / "out.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream f(tmp.path() / "out.txt");

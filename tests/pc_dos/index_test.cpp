@@ -149,6 +149,35 @@ TEST_F(DosTest, OwnChangesShowAtOnce) {
     EXPECT_EQ(names(c), "");  // no work files left behind
 }
 
+// One call into the layer (a command that looks up several paths) reads the
+// change notices once; what the host did meanwhile shows from the next call,
+// nested calls included, and own changes within the call show at once.
+TEST_F(DosTest, ChangesDuringOneCallShowAtTheNextCall) {
+    put(c / "A.TXT", "a");
+    put(c / "sub" / "IN.DAT", "i");
+    boot();
+    {
+        pc::Drives::Call command(dos->drives());
+        ASSERT_TRUE(dos->exists("C:\\A.TXT"));
+        ASSERT_TRUE(dos->exists("C:\\SUB\\IN.DAT"));
+        put_host(c / "late.txt", "x");
+        fs::remove(c / "A.TXT");
+        fs::remove(c / "sub" / "IN.DAT");
+        {
+            pc::Drives::Call nested(dos->drives());
+            dos::FILE* f = dos->open("C:\\OWN.TXT", "w", nullptr);
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(dos->close(f), 0);
+        }
+        EXPECT_TRUE(dos->exists("C:\\OWN.TXT"));
+    }
+    EXPECT_TRUE(dos->exists("C:\\LATE.TXT"));
+    EXPECT_FALSE(dos->exists("C:\\A.TXT"));
+    EXPECT_FALSE(dos->exists("C:\\SUB\\IN.DAT"));
+    put_host(c / "later.txt", "y");
+    EXPECT_TRUE(dos->exists("C:\\LATER.TXT"));  // and so on, call after call
+}
+
 TEST_F(DosTest, DeletingOneSpellingShowsTheNext) {
     put(c / "b.txt", "lower");
     put(c / "B.txt", "mixed");
@@ -201,3 +230,35 @@ TEST_P(StampedIndexTest, OutsideAndOwnChangesAreSeen) {
 
 INSTANTIATE_TEST_SUITE_P(Index, StampedIndexTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Notices" : "Stamps"; });
+
+// A closed stream's descriptor is taken again only for the same file: what
+// another process put under the name in between is what the next read sees.
+TEST_F(DosTest, AReadAfterTheHostChangedTheFileSeesTheChange) {
+    put(c / "S.TXT", "old");
+    boot();
+    auto read_all = [&] {
+        dos::FILE* f = dos->open("C:\\S.TXT", "r", nullptr);
+        if (f == nullptr) return std::vector<std::string>{"(none)"};
+        auto got = lines(f);
+        dos->close(f);
+        return got;
+    };
+    using Lines = std::vector<std::string>;
+    ASSERT_EQ(read_all(), Lines{"old"});
+    ASSERT_EQ(read_all(), Lines{"old"});
+    put_host(c / "new.tmp", "renamed");
+    fs::rename(c / "new.tmp", c / "S.TXT");
+    EXPECT_EQ(read_all(), Lines{"renamed"});
+    fs::remove(c / "S.TXT");
+    put_host(c / "S.TXT", "made again");
+    EXPECT_EQ(read_all(), Lines{"made again"});
+    put_host(c / "S.TXT", "in place");  // the same host file, rewritten
+    EXPECT_EQ(read_all(), Lines{"in place"});
+    dos::FILE* w = dos->open("C:\\S.TXT", "w", nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->write("through DOS\n", 12));
+    ASSERT_EQ(dos->close(w), 0);
+    EXPECT_EQ(read_all(), Lines{"through DOS\n"});
+    ASSERT_EQ(dos->remove("C:\\S.TXT"), 0);
+    EXPECT_EQ(read_all(), Lines{"(none)"});
+}

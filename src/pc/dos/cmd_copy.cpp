@@ -5,9 +5,11 @@
 
 #include "pc/api.h"
 #include "pc/dos/commands.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/interpreter.h"
 #include "pc/dos/lookup.h"
 #include "pc/dos/stream.h"
+#include "pc/machine/machine.h"
 
 namespace pc::shell {
 
@@ -89,6 +91,9 @@ void copied(unsigned n) { dos::printf("%9u file(s) copied\n", n); }
 
 int cmd_copy(Interpreter& in, const Args& a) {
     Machine& m = in.machine();
+    // One command, one call into the layer: its lookups share one look at
+    // the host's change notices.
+    Drives::Call call(m.dos().drives());
     for (const auto& s : a.words.switches) {
         if (!known_switch(s)) {
             dos::printf("Invalid switch - /%s\n", s.c_str());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "pc/dos/paths.h"
 
@@ -14,6 +15,8 @@ namespace fs = std::filesystem;
 namespace pc {
 
 namespace {
+
+uint64_t g_versions = 0;  // entry versions, unique across every index
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -58,6 +61,7 @@ void DirIndex::add(Folder* f, const std::string& host_name, Kind kind) {
     }
     it->second.host = host_name == dos ? std::string() : host_name;
     it->second.kind = kind;
+    it->second.version = f->watch >= 0 ? ++g_versions : 0;
 }
 
 bool DirIndex::read(const std::string& dir, Folder* f) {
@@ -115,12 +119,16 @@ void DirIndex::drop_all() {
     while (!folders_.empty()) drop(folders_.begin());
 }
 
-void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name,
-                         bool gone) {
+void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone,
+                         bool made_file) {
     std::string dos;
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     if (f->ambiguous) {
         f->stale = true;  // which spelling shows now is the host's to say
+        return;
+    }
+    if (made_file && !gone) {
+        add(f, host_name, Kind::file);
         return;
     }
     struct stat st {};
@@ -135,11 +143,14 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
 }
 
 void DirIndex::take_notices() {
-    if (notices_ < 0 || watched_.empty()) return;
+    if (notices_ < 0 || watched_.empty() || (depth_ > 0 && quiet_)) return;
     alignas(inotify_event) char buf[16384];
     for (;;) {
         ssize_t n = ::read(notices_, buf, sizeof buf);
-        if (n <= 0) return;  // nothing more (EAGAIN)
+        if (n <= 0) {
+            quiet_ = depth_ > 0;  // nothing more (EAGAIN)
+            return;
+        }
         for (char* p = buf; p < buf + n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(p);
             p += sizeof(inotify_event) + e->len;
@@ -156,7 +167,9 @@ void DirIndex::take_notices() {
             }
             if (e->len == 0 || e->name[0] == '.') continue;  // our own work files
             const std::string name = e->name;
-            forget(dir + "/" + name);  // a folder below that went or came
+            // A folder below that went or came (only folders have indexes of
+            // their own, and their notices say so).
+            if (e->mask & IN_ISDIR) forget(dir + "/" + name);
             auto f = folders_.find(dir);
             if (f == folders_.end()) continue;
             // Notices come in order: a name that went is gone until a later
@@ -175,11 +188,18 @@ void DirIndex::take_notices() {
             }
             entry_now(&f->second, dir, name, gone);
         }
+        // The host hands out every notice that fits: with room left for the
+        // longest one, the queue was empty when it answered, and asking again
+        // would only hear that.
+        if (size_t(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) {
+            quiet_ = depth_ > 0;
+            return;
+        }
     }
 }
 
-DirIndex::Folder* DirIndex::current(const fs::path& dir) {
-    const std::string& key = dir.native();
+DirIndex::Folder* DirIndex::current(const std::string& dir) {
+    const std::string& key = dir;
     auto it = folders_.find(key);
     if (it != folders_.end()) {
         Folder& f = it->second;
@@ -231,12 +251,12 @@ DirIndex::Folder* DirIndex::current(const fs::path& dir) {
     f.used = ++clock_;
     return &folders_.emplace(key, std::move(f)).first->second;
 }
-const DirIndex::Names* DirIndex::names(const fs::path& dir) {
+const DirIndex::Names* DirIndex::names(const std::string& dir) {
     Folder* f = current(dir);
     return f ? &f->names : nullptr;
 }
 
-const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& dos_name) {
+const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string& dos_name) {
     Folder* f = current(dir);
     if (!f) return nullptr;
     auto it = f->names.find(dos_name);
@@ -248,39 +268,52 @@ const DirIndex::Entry* DirIndex::find(const fs::path& dir, const std::string& do
     std::string lower = dos_name;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     struct stat st {};
-    if (lstat((dir / dos_name).c_str(), &st) != 0 && lstat((dir / lower).c_str(), &st) != 0) {
+    if (lstat((dir + "/" + dos_name).c_str(), &st) != 0 &&
+        lstat((dir + "/" + lower).c_str(), &st) != 0) {
         return nullptr;
     }
-    if (!read(dir.native(), f)) {
-        drop(folders_.find(dir.native()));
+    if (!read(dir, f)) {
+        drop(folders_.find(dir));
         return nullptr;
     }
     it = f->names.find(dos_name);
     return it != f->names.end() ? &it->second : nullptr;
 }
 
-void DirIndex::changed(const fs::path& dir, const std::string& host_name, bool gone) {
-    auto it = folders_.find(dir.native());
+void DirIndex::changed(const std::string& dir, const std::string& host_name, bool gone,
+                       bool made_file) {
+    auto it = folders_.find(dir);
     if (it == folders_.end()) return;
     Folder& f = it->second;
     if (f.watch >= 0) {
         // Its notice comes too; taken now, the index is right at once.
-        entry_now(&f, dir.native(), host_name, gone);
+        entry_now(&f, dir, host_name, gone, made_file);
         return;
     }
     std::string dos;
-    if (f.ambiguous || !stamp_of(dir.native(), &f.stamp)) {
+    if (f.ambiguous || !stamp_of(dir, &f.stamp)) {
         // Which spelling shows now is the host's to say: read it again.
         drop(it);
         return;
     }
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
+    if (made_file && !gone) {
+        add(&f, host_name, Kind::file);
+        return;
+    }
     struct stat st {};
-    if (gone || lstat((dir / host_name).c_str(), &st) != 0) {
+    if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
         f.names.erase(dos);
         return;
     }
     add(&f, host_name, kind_of_mode(st.st_mode));
+}
+
+uint64_t DirIndex::version_of(const std::string& dir, const std::string& dos_name) const {
+    auto f = folders_.find(dir);
+    if (f == folders_.end() || f->second.watch < 0 || f->second.stale) return 0;
+    auto e = f->second.names.find(dos_name);
+    return e != f->second.names.end() ? e->second.version : 0;
 }
 
 void DirIndex::touched(const fs::path& dir) {

@@ -33,6 +33,10 @@ class DirIndex {
     struct Entry {
         std::string host;  // the host spelling; empty when it is the DOS name itself
         Kind kind = Kind::other;
+        // Changes with every change the index learns of under this name (0 in
+        // a folder checked by its stamp): a descriptor opened under one
+        // version still names the entry while the version stays.
+        uint64_t version = 0;
         const std::string& host_name(const std::string& dos_name) const {
             return host.empty() ? dos_name : host;
         }
@@ -42,19 +46,31 @@ class DirIndex {
 
     // The names of host folder `dir` (canonical), read or checked now; null
     // when the folder cannot be read.
-    const Names* names(const std::filesystem::path& dir);
+    const Names* names(const std::string& dir);
     // The entry of one DOS name (an upper-case 8.3 name), or null.
-    const Entry* find(const std::filesystem::path& dir, const std::string& dos_name);
+    const Entry* find(const std::string& dir, const std::string& dos_name);
+
+    // The version of a DOS name's entry as the index holds it now, without a
+    // look at the host; 0 when unknown.
+    uint64_t version_of(const std::string& dir, const std::string& dos_name) const;
 
     // The layer's own change of `host_name` in `dir` has been made: the entry
-    // is there now, or gone (known to be when `gone`).
-    void changed(const std::filesystem::path& dir, const std::string& host_name, bool gone);
+    // is there now, or gone (known to be when `gone`); `made_file` when the
+    // layer has just created it as a plain file itself.
+    void changed(const std::string& dir, const std::string& host_name, bool gone,
+                 bool made_file = false);
     // The folder's stamp moved for a reason that leaves its DOS names alone
     // (a work file made or dropped).
     void touched(const std::filesystem::path& dir);
     // Takes in the change notices that arrived since the last call: once at
-    // the start of every lookup of a path.
+    // the start of every lookup of a path. Within one call into the layer
+    // (between enter and leave) the queue is read until it is found empty
+    // once; what another process does during that call shows from the next.
     void take_notices();
+    void enter() {
+        if (depth_++ == 0) quiet_ = false;
+    }
+    void leave() { --depth_; }
     // Forgets a folder (and everything below it when it was renamed or removed).
     void forget(const std::filesystem::path& dir);
 
@@ -77,9 +93,10 @@ class DirIndex {
     };
     static constexpr size_t kMaxFolders = 64;
 
-    Folder* current(const std::filesystem::path& dir);
+    Folder* current(const std::string& dir);
     // Takes in what the host has now under `host_name`; `gone` when known.
-    void entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone);
+    void entry_now(Folder* f, const std::string& dir, const std::string& host_name, bool gone,
+                   bool made_file = false);
     void drop(std::unordered_map<std::string, Folder>::iterator it);
     void drop_all();
     static bool read(const std::string& dir, Folder* f);
@@ -90,6 +107,8 @@ class DirIndex {
     std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
     int notices_;  // inotify descriptor; -2 before the first use, -1 for none
     uint64_t clock_ = 0;
+    int depth_ = 0;       // calls into the layer now running (nested ones counted)
+    bool quiet_ = false;  // the queue was found empty within the current call
 };
 
 }  // namespace pc

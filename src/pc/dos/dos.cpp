@@ -31,14 +31,24 @@ uint64_t size_of(const fs::path& p) {
 }
 
 // Old files often end in Ctrl-Z; an append behind it could never be read back.
-void drop_end_mark(int fd, DriveSpace* space) {
+// The file's size after the mark is gone; -1 when the host would not say.
+off_t drop_end_mark(int fd, DriveSpace* space) {
     struct stat st {};
     char last = 0;
-    if (fstat(fd, &st) != 0 || st.st_size == 0) return;
+    if (fstat(fd, &st) != 0) return -1;
+    if (st.st_size == 0) return 0;
     if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ &&
-        ftruncate(fd, st.st_size - 1) == 0 && space) {
-        space->adjust(-1);
+        ftruncate(fd, st.st_size - 1) == 0) {
+        if (space) space->adjust(-1);
+        return st.st_size - 1;
     }
+    return st.st_size;
+}
+
+// The folder of a host path, as text.
+std::string parent_of(const std::string& host) {
+    const size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? "/" : host.substr(0, slash);
 }
 
 bool all_digits(const std::string& s) {
@@ -70,6 +80,41 @@ bool stale_staging(const fs::path& p) {
 Dos::~Dos() {
     // Whatever is still open is closed as DOS does when a program ends.
     streams_.clear();
+    for (const Kept& k : kept_) ::close(k.fd);
+}
+
+void Dos::keep(const std::string& path, uint64_t version, int fd) {
+    drop_kept(path);
+    if (kept_.size() >= kMaxKept) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](auto& a, auto& b) { return a.used < b.used; });
+        ::close(oldest->fd);
+        kept_.erase(oldest);
+    }
+    kept_.push_back(Kept{path, version, fd, ++kept_clock_});
+}
+
+int Dos::take_kept(const std::string& path, uint64_t version) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path != path) continue;
+        const int fd = it->fd;
+        const bool same = it->version == version;
+        kept_.erase(it);
+        if (same) return fd;
+        ::close(fd);  // the name holds another file now
+        return -1;
+    }
+    return -1;
+}
+
+void Dos::drop_kept(const std::string& path) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path == path) {
+            ::close(it->fd);
+            kept_.erase(it);
+            return;
+        }
+    }
 }
 
 int Dos::fail(DosError e) const {
@@ -90,6 +135,7 @@ void Dos::insert_next_disk(int d) {
 }
 
 std::optional<fs::path> Dos::host_path(const std::string& dos_path, bool must_exist) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, must_exist);
     if (!r || r->device != dospath::Device::none) return std::nullopt;
     return r->host;
@@ -104,13 +150,18 @@ std::string Dos::full_dos_path(const std::string& dos_path) const {
 }
 
 dospath::Device Dos::device_of(const std::string& dos_path) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, true);
     return r ? r->device : dospath::Device::none;
 }
 
-bool Dos::exists(const std::string& dos_path) const { return resolve(dos_path, true).has_value(); }
+bool Dos::exists(const std::string& dos_path) const {
+    Drives::Call call(drives_);
+    return resolve(dos_path, true).has_value();
+}
 
 bool Dos::is_directory(const std::string& dos_path) const {
+    Drives::Call call(drives_);
     auto r = resolve(dos_path, true);
     return r && r->directory;
 }
@@ -126,6 +177,7 @@ dos::FILE* Dos::add(std::unique_ptr<dos::FILE> f, Program* owner) {
 }
 
 dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* owner) {
+    Drives::Call call(drives_);
     auto m = dos::FILE::parse_mode(mode);
     if (!m) {
         fail(DosError::invalid_access);
@@ -149,7 +201,7 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     }
     // A file that shares its data with other host names gets its own copy before
     // it is changed in place; a replacement takes a new file anyway.
-    if (r->exists && m->write && !m->replace && !break_link(*r)) {
+    if (r->exists && m->write && !m->replace && !break_link(*r, st)) {
         fail(DosError::access_denied);
         return nullptr;
     }
@@ -165,15 +217,27 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
                              : m.write                       ? O_WRONLY
                                                              : O_RDONLY);
     if (!r.exists) flags |= O_CREAT | O_EXCL;  // only appends get here without a file
-    int fd = ::open(r.host.c_str(), flags, kNewFileMode);
+    // A read of a file whose descriptor is kept from an earlier stream takes
+    // it: the same file, not opened again.
+    int fd = r.exists && r.plain && r.version != 0 && m.read && !m.write
+                 ? take_kept(r.host, r.version)
+                 : -1;
+    if (fd < 0) fd = ::open(r.host.c_str(), flags, kNewFileMode);
     if (fd < 0) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
     }
-    if (!r.exists) drives_.changed(r.host);
+    if (!r.exists) drives_.changed(r.host, false, true);
     DriveSpace* space = drives_.space(r.drive);
-    if (m.append && m.text) drop_end_mark(fd, space);
-    return add(std::make_unique<dos::FILE>(fd, m, space), nullptr);
+    off_t size = m.append && m.text ? drop_end_mark(fd, space) : -1;
+    auto f = std::make_unique<dos::FILE>(fd, m, space);
+    if (size >= 0) f->set_size(uint64_t(size));
+    if ((flags & O_ACCMODE) != O_WRONLY && (r.exists ? r.plain : true)) {
+        f->host_path = r.host;
+        f->host_version =
+            r.exists ? r.version : drives_.index().version_of(parent_of(r.host), r.parts.back());
+    }
+    return add(std::move(f), nullptr);
 }
 
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
@@ -183,21 +247,24 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // has no old contents to keep, so the stream writes it in place (no
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
-        sweep(r.host.parent_path());  // a folder written to is cleared of dead runs' work files
+        sweep(parent_of(r.host));  // a folder written to is cleared of dead runs' work files
         int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
         }
-        drives_.changed(r.host);
+        drives_.changed(r.host, false, true);
         auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
         f->set_replacement(r.host, fs::path(), true, 0);
+        f->set_size(0);  // made just now
+        f->host_path = r.host;
+        f->host_version = drives_.index().version_of(parent_of(r.host), r.parts.back());
         return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.
     std::string tmpl;
-    int fd = make_staging(r.host.parent_path(), &tmpl);
+    int fd = make_staging(parent_of(r.host), &tmpl);
     if (fd < 0) {
         std::error_code ec;
         if (created) {
@@ -224,7 +291,7 @@ dos::FILE::Sink Dos::device_sink(dospath::Device d) const {
     return nullptr;
 }
 
-void Dos::sweep(const fs::path& dir) {
+void Dos::sweep(const std::string& dir) {
     if (!swept_.insert(dir).second) return;
     std::error_code ec;
     std::vector<fs::path> stale;
@@ -242,14 +309,13 @@ int Dos::make_staging(const fs::path& dir, std::string* path) {
     return mkostemp(path->data(), O_CLOEXEC);
 }
 
-bool Dos::break_link(const Resolved& r) {
-    struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return false;
+bool Dos::break_link(const Resolved& r, const struct stat& st) {
     if (st.st_nlink <= 1) return true;
+    drop_kept(r.host);
     int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::string tmp;
-    int out = make_staging(r.host.parent_path(), &tmp);
+    int out = make_staging(parent_of(r.host), &tmp);
     bool ok = out >= 0;
     char buf[65536];
     while (ok) {
@@ -299,7 +365,17 @@ int Dos::close(dos::FILE* f) {
     const fs::path* replaced = (*it)->replacement_target();
     const fs::path target = replaced ? *replaced : fs::path();
     const bool in_place = (*it)->replaces_in_place();
-    int rc = (*it)->close();
+    dos::FILE& s = **it;
+    // A cleanly ended stream of a file the index knows leaves its descriptor
+    // for the next read of the file.
+    const int fd = s.host_version != 0 ? s.release() : -1;
+    int rc = 0;
+    if (fd >= 0) {
+        keep(s.host_path, s.host_version, fd);
+    } else {
+        rc = s.close();
+    }
+    if (!target.empty() && !in_place) drop_kept(target.native());
     // A new file written in place is already known; a swap or a removal is news.
     if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
@@ -320,6 +396,7 @@ int Dos::close_all(Program* owner, const dos::FILE* keep) {
 // Files and directories
 
 int Dos::remove(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return -1;
     struct stat st {};
@@ -328,6 +405,7 @@ int Dos::remove(const std::string& path) {
         return fail(DosError::access_denied);
     }
     const uint64_t size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    drop_kept(r->host);
     if (::unlink(r->host.c_str()) != 0) return fail(DosError::access_denied);
     drives_.changed(r->host, true);
     drives_.space(r->drive)->adjust(-int64_t(size));
@@ -335,6 +413,7 @@ int Dos::remove(const std::string& path) {
 }
 
 int Dos::rename(const std::string& from, const std::string& to) {
+    Drives::Call call(drives_);
     auto a = resolve(from, true);
     if (!a) return -1;
     auto b = resolve(to, false);
@@ -359,6 +438,8 @@ int Dos::rename(const std::string& from, const std::string& to) {
         }
     }
     std::error_code ec;
+    drop_kept(a->host);
+    drop_kept(b->host);
     fs::rename(a->host, b->host, ec);
     if (a->directory) drives_.forget(a->host);
     drives_.changed(a->host);
@@ -367,6 +448,7 @@ int Dos::rename(const std::string& from, const std::string& to) {
 }
 
 int Dos::mkdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, false);
     if (!r) return -1;
     if (r->exists || r->device != dospath::Device::none || r->parts.empty()) {
@@ -383,6 +465,7 @@ int Dos::mkdir(const std::string& path) {
 }
 
 int Dos::chdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return fail(DosError::path_not_found);
     if (!r->directory || !drives_.set_cwd(r->drive, r->parts)) {
@@ -392,6 +475,7 @@ int Dos::chdir(const std::string& path) {
 }
 
 int Dos::rmdir(const std::string& path) {
+    Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return fail(DosError::path_not_found);
     if (!r->directory) return fail(DosError::path_not_found);
@@ -433,6 +517,7 @@ void fill(dos::ffblk* blk, const DirEntry& e, int handle) {
 }  // namespace
 
 int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
+    Drives::Call call(drives_);
     if (!blk) return fail(DosError::invalid_handle);
     size_t sep = pattern.find_last_of("\\/");
     size_t name_at = sep != std::string::npos                     ? sep + 1

@@ -4,6 +4,8 @@
 // a stream or null); last_error() says why the last call failed.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -95,16 +97,33 @@ class Dos {
     dos::FILE* open_replacing(const Resolved& r, const dos::FILE::Mode& m);
     dos::FILE::Sink device_sink(dospath::Device d) const;
     // Staging files: swept once per host folder and run, created beside their target.
-    void sweep(const std::filesystem::path& dir);
+    void sweep(const std::string& dir);
     int make_staging(const std::filesystem::path& dir, std::string* path);
-    bool break_link(const Resolved& r);
+    // `st`: the file as the opener has just seen it on the host.
+    bool break_link(const Resolved& r, const struct stat& st);
+    // Descriptors of closed streams, kept for the next read of the same file
+    // (the script opened again for every file copied, the check after a copy):
+    // taken again only while the folder's index holds the entry in the
+    // version it had when the descriptor was opened.
+    struct Kept {
+        std::string path;
+        uint64_t version = 0;
+        int fd = -1;
+        uint64_t used = 0;
+    };
+    static constexpr size_t kMaxKept = 8;
+    void keep(const std::string& path, uint64_t version, int fd);
+    int take_kept(const std::string& path, uint64_t version);
+    void drop_kept(const std::string& path);
 
     Drives drives_;
     dos::FILE::Sink console_;
     // The sink of printer port `n` (0 = LPT1); an empty sink swallows the bytes.
     std::function<dos::FILE::Sink(int n)> printer_;
-    std::set<std::filesystem::path> swept_;
+    std::set<std::string> swept_;  // host folders, by their text
     std::vector<std::unique_ptr<dos::FILE>> streams_;
+    std::vector<Kept> kept_;
+    uint64_t kept_clock_ = 0;
     Searches searches_;
     mutable DosError last_error_ = DosError::none;
 };

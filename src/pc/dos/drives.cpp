@@ -8,6 +8,19 @@ namespace fs = std::filesystem;
 
 namespace pc {
 
+namespace {
+
+std::string joined(const std::string& dir, const std::string& name) {
+    std::string s;
+    s.reserve(dir.size() + 1 + name.size());
+    s = dir;
+    if (s.empty() || s.back() != '/') s += '/';
+    s += name;
+    return s;
+}
+
+}  // namespace
+
 void Drives::add(int d, std::vector<fs::path> folders, std::optional<uint64_t> fixed_free) {
     Drive& dr = drives_[d];
     dr = Drive{};
@@ -115,15 +128,19 @@ bool Drives::inside(int d, const fs::path& p) const {
     return ri == r.end();
 }
 
-Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& name, fs::path* out,
-                                 bool* directory, bool* plain) const {
+Drives::Found Drives::find_entry(int d, const std::string& dir, const std::string& name,
+                                 std::string* out, bool* directory, bool* plain,
+                                 uint64_t* version) const {
     const DirIndex::Entry* e = index_.find(dir, name);
     if (!e) return Found::no;
-    fs::path hit = dir / e->host_name(name);
+    // Host paths are built as text: a lookup takes several, and only the
+    // last becomes a path object.
+    std::string hit = joined(dir, e->host_name(name));
     if (e->kind != DirIndex::Kind::link) {
         // `dir` is the drive's real folder: a plain entry in it is inside.
         *directory = e->kind == DirIndex::Kind::directory;
         if (plain) *plain = e->kind == DirIndex::Kind::file;
+        if (version) *version = e->version;
         *out = std::move(hit);
         return Found::yes;
     }
@@ -136,19 +153,22 @@ Drives::Found Drives::find_entry(int d, const fs::path& dir, const std::string& 
     }
     if (!inside(d, real)) return Found::refused;
     *directory = fs::is_directory(real, ec);
-    *out = std::move(real);
+    *out = real.native();
     return Found::yes;
 }
 
-void Drives::changed(const fs::path& host, bool gone) const {
-    index_.changed(host.parent_path(), host.filename().native(), gone);
+void Drives::changed(const std::string& host, bool gone, bool made_file) const {
+    const size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return;
+    index_.changed(slash == 0 ? std::string("/") : host.substr(0, slash), host.substr(slash + 1),
+                   gone, made_file);
 }
 
 bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
     index_.take_notices();
-    fs::path dir = root(d);
+    std::string dir = root(d).native();
     for (const auto& p : parts) {
-        fs::path next;
+        std::string next;
         bool is_dir = false;
         if (find_entry(d, dir, p, &next, &is_dir) != Found::yes || !is_dir) return false;
         dir = std::move(next);
@@ -161,9 +181,9 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
     index_.take_notices();
-    fs::path dir = root(r.drive);
+    std::string dir = root(r.drive).native();
     for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
-        fs::path next;
+        std::string next;
         bool is_dir = false;
         Found f = find_entry(r.drive, dir, r.parts[i], &next, &is_dir);
         if (f == Found::refused) {
@@ -174,7 +194,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
             *err = DosError::path_not_found;
             return std::nullopt;
         }
-        dir = next;
+        dir = std::move(next);
     }
     if (r.parts.empty()) {
         r.host = dir;
@@ -186,14 +206,14 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
         r.exists = true;
         return r;
     }
-    fs::path hit;
+    std::string hit;
     bool is_dir = false;
-    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain)) {
+    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain, &r.version)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;
         case Found::yes:
-            r.host = hit;
+            r.host = std::move(hit);
             r.exists = true;
             r.directory = is_dir;
             return r;
@@ -202,7 +222,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
                 *err = DosError::file_not_found;
                 return std::nullopt;
             }
-            r.host = dir / r.parts.back();
+            r.host = joined(dir, r.parts.back());
             return r;
     }
     return std::nullopt;

@@ -34,10 +34,11 @@ enum class DosError : int {
 struct Resolved {
     int drive = 0;
     std::vector<std::string> parts;  // DOS names from the drive's root
-    std::filesystem::path host;      // the entry's real path when it exists
+    std::string host;  // the entry's real host path when it exists (text: made per lookup)
     bool exists = false;
     bool directory = false;
-    bool plain = false;  // a plain file (no link), as the folder's index knows it
+    bool plain = false;    // a plain file (no link), as the folder's index knows it
+    uint64_t version = 0;  // its index entry's version (DirIndex::Entry)
     dospath::Device device = dospath::Device::none;
 };
 
@@ -79,8 +80,23 @@ class Drives {
 
     // The folder indexes behind every lookup.
     DirIndex& index() const { return index_; }
-    // The layer itself made, removed (`gone`) or replaced the host entry `host`.
-    void changed(const std::filesystem::path& host, bool gone = false) const;
+    // The layer itself made, removed (`gone`) or replaced the host entry `host`;
+    // `made_file` when it has just created it as a plain file.
+    void changed(const std::string& host, bool gone = false, bool made_file = false) const;
+
+    // One call into the layer, for as long as it lives: the host's change
+    // notices are read until found empty once, not at every lookup of the
+    // call. Calls may nest; the outermost one counts.
+    class Call {
+      public:
+        explicit Call(const Drives& d) : index_(d.index_) { index_.enter(); }
+        ~Call() { index_.leave(); }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+      private:
+        DirIndex& index_;
+    };
     // The layer removed or renamed the host folder `host`.
     void forget(const std::filesystem::path& host) const { index_.forget(host); }
 
@@ -94,8 +110,8 @@ class Drives {
     };
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
-    Found find_entry(int d, const std::filesystem::path& dir, const std::string& name,
-                     std::filesystem::path* out, bool* directory, bool* plain = nullptr) const;
+    Found find_entry(int d, const std::string& dir, const std::string& name, std::string* out,
+                     bool* directory, bool* plain = nullptr, uint64_t* version = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
 
     Drive drives_[kCount];

@@ -52,7 +52,7 @@ uint16_t dos_time(std::time_t t) {
     return uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
 
-std::optional<DirEntry> stat_entry(const std::string& dos_name, const fs::path& p) {
+std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::string& p) {
     struct stat st {};
     if (stat(p.c_str(), &st) != 0) return std::nullopt;
     DirEntry e;
@@ -88,12 +88,17 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const fs::path& 
     std::vector<DirEntry> out;
     // Only a volume label is asked for: the drives have none.
     if (attrib == dos::FA_LABEL) return out;
+    const std::string& folder = dir.native();
     auto take = [&](const std::string& name, const DirIndex::Entry& e) {
-        fs::path real = dir / e.host_name(name);
+        // As text: every entry listed gets one.
+        std::string real = folder;
+        if (real.empty() || real.back() != '/') real += '/';
+        real += e.host_name(name);
         if (e.kind == DirIndex::Kind::link) {
             std::error_code ec;
-            real = fs::canonical(real, ec);
-            if (ec || !drives.inside(d, real)) return;
+            fs::path target = fs::canonical(real, ec);
+            if (ec || !drives.inside(d, target)) return;
+            real = target.native();
         }
         auto found = stat_entry(name, real);
         if (found && wanted(*found, attrib)) out.push_back(std::move(*found));

@@ -28,7 +28,8 @@ struct DirEntry {
 
 // Attributes from the host: directories, read-only from the owner's write
 // permission, archive on every file (DOS sets it on each file written).
-std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::filesystem::path& p);
+// `p`: the host path.
+std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::string& p);
 
 // Every entry of `dir` (a directory of drive `d`) that DOS lists for `pat11`
 // (see dospath::pattern11) and `attrib`: normal files always, hidden, system

@@ -1,5 +1,6 @@
 #include "pc/dos/paths.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace pc::dospath {
@@ -54,18 +55,16 @@ std::optional<Split> split(const std::string& path) {
     size_t end = path.size();
     if (end > i && path[end - 1] == ':') --end;
     if (i < end && (path[i] == '\\' || path[i] == '/')) r.absolute = true;
-    std::string part;
-    for (; i < end; ++i) {
-        char c = path[i];
-        if (c == ':') return std::nullopt;
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) r.parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
+    // Each part is taken whole between its separators.
+    while (i < end) {
+        size_t stop = i;
+        while (stop < end && path[stop] != '\\' && path[stop] != '/') {
+            if (path[stop] == ':') return std::nullopt;
+            ++stop;
         }
+        if (stop > i) r.parts.emplace_back(path, i, stop - i);
+        i = stop + 1;
     }
-    if (!part.empty()) r.parts.push_back(part);
     if (end < path.size()) {
         // The trailing colon is only allowed after a device name.
         if (r.parts.empty() || device(r.parts.back()) == Device::none) return std::nullopt;
@@ -74,15 +73,23 @@ std::optional<Split> split(const std::string& path) {
 }
 
 std::optional<std::string> name83(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || ext.find('.') != std::string::npos) return std::nullopt;
-    for (char c : base + ext) {
-        if (!name_char(static_cast<unsigned char>(c))) return std::nullopt;
+    // Every path part passes here: checked and cut in place, one string made.
+    const size_t dot = name.find('.');
+    const size_t base_len = dot == std::string::npos ? name.size() : dot;
+    if (base_len == 0) return std::nullopt;
+    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) {
+        return std::nullopt;
     }
-    std::string r = upper(base.substr(0, kNameLen));
-    if (!ext.empty()) r += "." + upper(ext.substr(0, kExtLen));
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i != dot && !name_char(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    }
+    std::string r;
+    r.reserve(kNameLen + 1 + kExtLen);
+    for (size_t i = 0; i < base_len && i < kNameLen; ++i) r += up(name[i]);
+    if (dot != std::string::npos && dot + 1 < name.size()) {
+        r += '.';
+        for (size_t i = dot + 1; i < name.size() && i < dot + 1 + kExtLen; ++i) r += up(name[i]);
+    }
     return r;
 }
 
@@ -133,11 +140,17 @@ Device device(const std::string& name) {
         {"COM3", Device::com3}, {"COM4", Device::com4}, {"LPT1", Device::lpt1},
         {"LPT2", Device::lpt2}, {"LPT3", Device::lpt3}, {"CLOCK$", Device::clock},
     };
-    std::string n = name;
-    if (!n.empty() && n.back() == ':') n.pop_back();
-    std::string base = upper(n.substr(0, n.find('.')));
+    // Looked at for every path: compared in place, no copies made.
+    size_t len = name.size();
+    if (len > 0 && name[len - 1] == ':') --len;
+    const size_t dot = name.find('.');
+    if (dot < len) len = dot;
+    if (len < 3 || len > 6) return Device::none;
     for (const auto& t : table) {
-        if (base == t.name) return t.device;
+        if (std::char_traits<char>::length(t.name) != len) continue;
+        size_t i = 0;
+        while (i < len && up(name[i]) == t.name[i]) ++i;
+        if (i == len) return t.device;
     }
     return Device::none;
 }

@@ -480,6 +480,17 @@ int dos::FILE::close() {
     return rc;
 }
 
+int dos::FILE::release() {
+    if (device_ || fd_ < 0 || write_failed_ || (replacement_ && !replacement_->temp.empty())) {
+        return -1;
+    }
+    if (out_len_ > 0 && !write_out()) return -1;
+    const int fd = fd_;
+    fd_ = -1;
+    replacement_.reset();
+    return fd;
+}
+
 int dos::FILE::truncate() {
     if (device_) return 0;
     if (fd_ < 0 || !mode_.write) return END;

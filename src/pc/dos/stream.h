@@ -47,6 +47,11 @@ struct dos::FILE {
     // `temp`: the descriptor is the new target's own, removed if the stream fails.
     void set_replacement(std::filesystem::path target, std::filesystem::path temp, bool created,
                          uint64_t old_size);
+    // The file's size as the opener has just seen it (spares a look at the host).
+    void set_size(uint64_t size) {
+        size_ = size;
+        size_known_ = true;
+    }
 
     int getc();
     int ungetc(int c);
@@ -88,7 +93,16 @@ struct dos::FILE {
     // Whether that file is written in place (a new name: no work file).
     bool replaces_in_place() const { return replacement_ && replacement_->temp.empty(); }
 
+    // Ends the stream as close() does, but hands its descriptor over instead
+    // of closing it; -1, with the stream still open, when it cannot: a
+    // device, a failed write, or a work file still to take its target's place.
+    int release();
+
     pc::Program* owner = nullptr;
+    // The host file and its index entry's version when it was opened (0: not
+    // to be kept open after the stream).
+    std::string host_path;
+    uint64_t host_version = 0;
 
   private:
     int raw_peek();
