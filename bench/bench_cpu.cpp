@@ -1,6 +1,7 @@
 // The emulated CPU: a busy loop's instruction rate, the cost of an int 21h call
 // that does nothing (30h), and the start of vxpc for one command.
 #include <benchmark/benchmark.h>
+#include <unicorn/unicorn.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,30 @@ void BM_BusyLoop(benchmark::State& state) {
         benchmark::Counter(double(n) * 2, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMillisecond);
+
+// The same loop on the engine alone, 16-bit real mode, no hook at all: the
+// ceiling any design of vxpc's run loop can reach on this machine.
+void BM_BusyLoopEngineAlone(benchmark::State& state) {
+    constexpr uint32_t n = 200'000'000;
+    std::vector<uint8_t> code = {0x66, 0xB9};
+    for (uint8_t b : le32(n)) code.push_back(b);
+    for (uint8_t b : {0x66, 0x49, 0x75, 0xFC, 0xF4}) code.push_back(b);  // ...; hlt
+    std::vector<uint8_t> ram(0x100000);
+    std::copy(code.begin(), code.end(), ram.begin() + 0x10000);
+    uc_engine* uc = nullptr;
+    uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+    uc_mem_map_ptr(uc, 0, ram.size(), UC_PROT_ALL, ram.data());
+    for (auto _ : state) {
+        uint32_t cs = 0x1000, ip = 0;
+        uc_reg_write(uc, UC_X86_REG_CS, &cs);
+        uc_reg_write(uc, UC_X86_REG_EIP, &ip);
+        benchmark::DoNotOptimize(uc_emu_start(uc, 0x10000, ~0ull, 0, 0));
+    }
+    uc_close(uc);
+    state.counters["instructions/s"] =
+        benchmark::Counter(double(n) * 2, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BusyLoopEngineAlone)->Unit(benchmark::kMillisecond);
 
 // mov ebp, N; l: mov ah, 30h; int 21h; dec ebp; jnz l; mov ax, 4C00h; int 21h
 void BM_Int21NoOp(benchmark::State& state) {

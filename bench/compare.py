@@ -75,6 +75,12 @@ class Pc:
         for d in (self.disk1, self.disk2, self.seed / "TEMP"):
             d.mkdir(parents=True)
         subprocess.run([self.vxpc, "images", str(self.disk1)], check=True)
+        # The installer and the uninstaller as host builds: the DOS builds with
+        # their tag (the demo case below times the DOS builds themselves).
+        for name in ("VXINST.EXE", "UNINST.EXE"):
+            shutil.copy(build / "dos32" / name, self.disk1 / name)
+            with open(self.disk1 / name, "ab") as f:
+                f.write(b"\0VXPC-TAG:" + name[:-4].encode() + b"\0")
         for name in ("language.tx$", "delo.tx$"):
             shutil.copy(SOURCE / "dist" / name, self.disk1 / name)
         (self.disk1 / "DISK1.IDN").write_bytes(dos("disk 1\n"))
@@ -208,6 +214,39 @@ def config_case(build, tmp, lines, runs, report):
     shutil.rmtree(root, ignore_errors=True)
 
 
+KEYS_DEMO = "e,Space,Down,F10,Space,F10,Enter,Enter,disk:2,Enter,Enter,disk:1,Enter,Enter,Enter"
+
+
+def demo_case(build, tmp, runs):
+    """The headless demo installation (automatic mode) with the DOS build of
+    VXINST.EXE on the CPU against the host build (the same file with its tag)."""
+    root = Path(tempfile.mkdtemp(dir=tmp))
+    demo = build / "demo"
+    real, host = root / "disk1", root / "host1"
+    shutil.copytree(demo / "disk1", real)
+    shutil.copytree(demo / "disk1", host)
+    for name, tag in (("VXINST.EXE", b"VXINST"), ("UNINST.EXE", b"UNINST")):
+        with open(host / name, "ab") as f:
+            f.write(b"\0VXPC-TAG:" + tag + b"\0")
+    times = {}
+    for label, disk in (("dos build", real), ("host build", host)):
+        ts = []
+        for k in range(runs):
+            c = root / f"c-{label[0]}{k}"
+            shutil.copytree(demo / "c-seed", c)
+            argv = [str(build / "vxpc"), "--drive", f"A={disk};{demo / 'disk2'}", "--drive",
+                    f"C={c}", "--cd", "A:\\", "--keys", KEYS_DEMO, "--", "VXINST.EXE"]
+            t, _, rc, err = run_child(argv)
+            if rc != 3:
+                raise SystemExit(f"demo installation ({label}) ended with status {rc}: {err}")
+            ts.append(t)
+        times[label] = median(ts)
+    print(f"demo installation: DOS build {times['dos build']:.3f} s, host build "
+          f"{times['host build']:.3f} s, {times['dos build'] / times['host build']:.1f}x")
+    for name in ("VXINST.EXE", "UNINST.EXE"):
+        print(f"{name}: {(build / 'dos32' / name).stat().st_size} bytes")
+
+
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
@@ -220,6 +259,7 @@ def main():
             files_case(build, tmp, n, 4096, 3 if n >= 5000 else 5, report)
         files_case(build, tmp, 100, 1 << 20, 5, report)
         config_case(build, tmp, 100000, 5, report)
+        demo_case(build, tmp, 3 if quick else 5)
 
     print(f"{'what':<16}{'N':>7}{'size':>9}{'vxpc s':>10}{'host s':>10}{'ratio':>8}"
           f"{'peak MB':>9}")

@@ -85,6 +85,7 @@ void Rig::write(char drive, const std::string& name, const std::vector<uint8_t>&
 void Rig::put_images(char drive, const std::string& dir) {
     static const apps::ImageList images = apps::all_images();
     for (const auto& i : images) write(drive, dir + "\\" + i.file_name, i.bytes);
+    for (const auto& i : apps::host_build_images()) write(drive, dir + "\\" + i.file_name, i.bytes);
 }
 
 void Rig::clear_c() {

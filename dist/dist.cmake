@@ -13,10 +13,11 @@ file(GLOB_RECURSE VX_DIST_FILES CONFIGURE_DEPENDS
 # The texts are written separately; each one is copied as soon as it exists.
 file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
 
-# The kit's programs go onto disk 1; the stand-ins of programs outside the kit
-# (MSCDEX, Windows) belong to the demo PC's C: drive.
-set(VX_DISK1_IMAGES VXINST.EXE VXPOINT.EXE VXPOINT2.EXE UNINST.EXE DEVICE.COM
-    VXCDROM.SYS KBOARD.SYS GBOARD.SYS)
+# The kit's programs go onto disk 1: the installer and the uninstaller as their
+# 32-bit DOS builds, the others from the images vxpc writes; the stand-ins of
+# programs outside the kit (MSCDEX, Windows) belong to the demo PC's C: drive.
+set(VX_DISK1_IMAGES VXPOINT.EXE VXPOINT2.EXE DEVICE.COM VXCDROM.SYS KBOARD.SYS GBOARD.SYS)
+set(VX_DISK1_DOS32 ${CMAKE_BINARY_DIR}/dos32/VXINST.EXE ${CMAKE_BINARY_DIR}/dos32/UNINST.EXE)
 string(REPLACE ";" "," VX_DISK1_IMAGES_ARG "${VX_DISK1_IMAGES}")
 
 set(VX_DEMO_STAMP ${VX_DEMO_DIR}/.laid-out)
@@ -27,6 +28,7 @@ set(VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk1
   COMMAND ${CMAKE_COMMAND} -DFROM=${VX_DEMO_DIR}/images -DTO=${VX_DEMO_DIR}/disk1
           "-DNAMES=${VX_DISK1_IMAGES_ARG}" -P ${VX_DIST_DIR}/copy_images.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DISK1_DOS32} ${VX_DEMO_DIR}/disk1
   # TETRA-CD.SYS is the standard board driver under the name CONFIG.SYS loads: the
   # copy step puts it in place (and in the uninstall log) also when the board
   # step does not run; the board step replaces it by the driver of the board found.
@@ -73,7 +75,8 @@ list(APPEND VX_REAL_DEMO_DEPENDS ${VX_DOS_OUT}/MSCDEX.exe ${VX_DOS_OUT}/WIN.com)
 add_custom_command(OUTPUT ${VX_DEMO_STAMP}
   ${VX_DEMO_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${VX_DEMO_STAMP}
-  DEPENDS vxpc ${VX_DIST_FILES} ${VX_DIST_DIR}/dist.cmake ${VX_REAL_DEMO_DEPENDS}
+  DEPENDS vxpc VXINST_exe UNINST_exe ${VX_DISK1_DOS32} ${VX_DIST_FILES} ${VX_DIST_DIR}/dist.cmake
+          ${VX_REAL_DEMO_DEPENDS}
   COMMENT "Laying out the demo distribution disks"
   VERBATIM)
 add_custom_target(demo_disks ALL DEPENDS ${VX_DEMO_STAMP})
@@ -92,5 +95,6 @@ add_custom_command(OUTPUT ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.
   COMMENT "Writing the floppy images of disk 1 and disk 2"
   VERBATIM)
 add_custom_target(disks ALL DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR}/VXDISK2.IMG)
-# The layout is the demo_disks target's alone: laid out twice at once, the copies clash.
+# The layout is the demo disks' rule: the images wait for it instead of running
+# it a second time in parallel.
 add_dependencies(disks demo_disks)

@@ -167,6 +167,7 @@ void Sandbox::put(char d, const std::string& name, const std::vector<uint8_t>& b
 void Sandbox::put_images(char d, const std::string& folder) {
     static const apps::ImageList images = apps::all_images();
     for (const auto& i : images) put(d, folder + "\\" + i.file_name, i.bytes);
+    for (const auto& i : apps::host_build_images()) put(d, folder + "\\" + i.file_name, i.bytes);
 }
 
 pc::Ini Sandbox::ini(const std::string& extra) const {

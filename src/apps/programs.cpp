@@ -1,5 +1,7 @@
 #include "apps/programs.h"
 
+#include "pc/dos/program.h"
+
 namespace apps {
 
 namespace {
@@ -23,6 +25,14 @@ void register_all() {
 ImageList all_images() {
     ImageList images;
     register_everything(&images);
+    return images;
+}
+
+ImageList host_build_images() {
+    register_all();
+    ImageList images;
+    for (const char* name : {"VXINST", "UNINST"})
+        images.push_back({std::string(name) + ".EXE", pc::make_exe(name, pc::exit_stub())});
     return images;
 }
 

@@ -4,11 +4,8 @@
 
 namespace apps {
 
-void register_installer(ImageList* images) {
-    pc::register_program("VXINST", vxinst_main);
-    if (!images) return;
-    // A real-mode exit stub around the tag that names the program.
-    images->push_back({"VXINST.EXE", pc::make_exe("VXINST", pc::exit_stub())});
-}
+// The host build of the installer, for tests that start it by tag; the demo
+// disks carry the 32-bit DOS build (build/dos32/VXINST.EXE) instead.
+void register_installer(ImageList*) { pc::register_program("VXINST", vxinst_main); }
 
 }  // namespace apps

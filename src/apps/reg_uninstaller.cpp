@@ -4,11 +4,8 @@
 
 namespace apps {
 
-void register_uninstaller(ImageList* images) {
-    pc::register_program("UNINST", uninst_main);
-    // The load image is a plain DOS exit; the tag makes the loader run the
-    // registered program.
-    if (images) images->push_back({"UNINST.EXE", pc::make_exe("UNINST", pc::exit_stub())});
-}
+// The host build of the uninstaller, for tests that start it by tag; the demo
+// disks carry the 32-bit DOS build (build/dos32/UNINST.EXE) instead.
+void register_uninstaller(ImageList*) { pc::register_program("UNINST", uninst_main); }
 
 }  // namespace apps

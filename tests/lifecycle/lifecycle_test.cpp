@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "demo_pc.h"
 #include "expect.h"
 #include "journey.h"
+#include "pc/dos/images.h"
 #include "texts.h"
 
 namespace life {
@@ -21,6 +24,20 @@ const char* const BOARD_FOUND = "VANTREX CD board found at port 0378h";
 
 bool has(const std::string& out, const std::string& text) {
     return out.find(text) != std::string::npos;
+}
+
+// The lifecycle runs the DOS builds of the installer and the uninstaller on the
+// CPU: disk 1 carries them without a tag, and the installed UNINST.EXE is the same file.
+TEST(DemoDisks, CarryTheRealInstallerAndUninstaller) {
+    DemoPc pc;
+    for (const char* name : {"VXINST.EXE", "UNINST.EXE"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(pc.disk1() / name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 10000u);
+        EXPECT_TRUE(pc::is_mz(bytes));
+        EXPECT_FALSE(pc::find_tag(bytes).has_value());
+    }
 }
 
 void install(const DemoPc& pc, const Plan& p) {

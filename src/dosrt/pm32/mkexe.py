@@ -78,8 +78,11 @@ def main(elf_path, exe_path):
     total = header_size + len(load)
     extra = max(0, (symbols['__stack_top'] - len(load) + 15) // 16)
     rm_sp = symbols['rm_stack_top']
+    # The entry is the start-up's code, so that no code runs in the first page
+    # (the start-up's data, written on every call).
+    rm_ip = symbols['start_rm']
     header = struct.pack('<2sHHHHHHHHHHHHH', b'MZ', total % 512, (total + 511) // 512, 0,
-                         header_size // 16, extra, extra, 0, rm_sp, 0, 0, 0, header_size, 0)
+                         header_size // 16, extra, extra, 0, rm_sp, 0, rm_ip, 0, header_size, 0)
     header += b'\0' * (header_size - len(header))
     open(exe_path, 'wb').write(header + load)
 

@@ -34,7 +34,6 @@ p_stack_top:    .long 0
 __rm_base:      .long 0          // linear address of the load module
 __rm_psp:       .word 0          // segment of the PSP
 __rm_seg:       .word 0          // segment of the load module (this code)
-__rm_ticks:     .long 0          // timer interrupts seen while the program's hook is on
 __rm_old_int8:  .long 0          // the vector the hook chains to
 __rm_int8_off:  .word rm_int8
 
@@ -61,11 +60,22 @@ pm_start_ptr:   .long pm_start             // 32-bit far pointers (linear after 
                 .word SEL_CODE32
 pm_back_ptr:    .long pm_back
                 .word SEL_CODE32
+
+msg_386:
+        .ascii "This program needs an 80386 or later processor.\r\n$"
+msg_v86:
+        .ascii "The processor runs in virtual-8086 mode (EMM386 or a Windows DOS box): "
+        .ascii "start DOS without EMM386 and outside Windows, then run this program again.\r\n$"
+
+        // What changes on every call: no code shares a page with it (the EXE
+        // starts at start_rm), as an emulator checks each write into a page
+        // that holds code it has translated.
+        .balign 16
+__rm_ticks:     .long 0          // timer interrupts seen while the program's hook is on
 saved_esp:      .long 0
 
         // The registers of a real-mode call (struct RmRegs in pm32.h).
         .globl __rm_regs
-        .balign 4
 __rm_regs:
 rm_eax: .long 0
 rm_ebx: .long 0
@@ -79,12 +89,11 @@ rm_es:  .word 0
 rm_flags: .word 0
         .word 0
 rm_regs_end:
-
-msg_386:
-        .ascii "This program needs an 80386 or later processor.\r\n$"
-msg_v86:
-        .ascii "The processor runs in virtual-8086 mode (EMM386 or a Windows DOS box): "
-        .ascii "start DOS without EMM386 and outside Windows, then run this program again.\r\n$"
+        .balign 4
+rm_stack:
+        .space 2048
+rm_stack_top:
+        .space 4096
 
 start_rm:
         mov %cs, %ax
@@ -218,8 +227,13 @@ __realmode_int:
         push %ebx
         push %esi
         push %edi
+        // The number goes into the INT below; written only when it changes, as
+        // a write into code makes an emulator translate it again.
         mov 20(%esp), %eax
+        cmp %al, int_insn + 1
+        je 1f
         mov %al, int_insn + 1
+1:
         mov 24(%esp), %esi
         mov $__rm_regs, %edi
         mov $(rm_regs_end - __rm_regs), %ecx
@@ -347,9 +361,5 @@ fault_common:
         .balign 8
 __pm_idt:
         .space 32 * 8
-        .balign 4
-rm_stack:
-        .space 2048
-rm_stack_top:
 
         .section .note.GNU-stack, "", @progbits

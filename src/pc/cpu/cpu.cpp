@@ -199,7 +199,8 @@ struct CpuHooks {
     // run its blocks (a stop from another thread can replay part of a block).
     static void on_block(uc_engine* uc, uint64_t, uint32_t, void* user) {
         Cpu& c = of(user);
-        if (++c.blocks_ >= c.slice_end_ || (c.irq_held_ && c.interrupts_enabled())) {
+        if (++c.blocks_ >= c.slice_end_ ||
+            (c.irq_held_ && c.interrupts_enabled() && !c.protected_mode())) {
             c.slice_over_ = true;
             uc_emu_stop(uc);
         }
@@ -408,6 +409,27 @@ void Cpu::stop() {
     if (running_) uc_emu_stop(uc_);
 }
 
+// Where uc_emu_start must begin so that the CPU goes on at CS:EIP. The engine
+// in 16-bit mode keeps only IP of the start address, so an EIP above FFFFh (flat
+// 32-bit code) starts at a JMP rel32 in the host's area that reaches it.
+uint64_t Cpu::resume_address(const Regs& r) {
+    if (r.eip <= 0xFFFF) return uint64_t(r.cs) * 16 + r.eip;
+    uc_x86_mmr gdtr{};
+    uc_reg_read(uc_, UC_X86_REG_GDTR, &gdtr);
+    const uint32_t d = uint32_t(gdtr.base) + (r.cs & ~7u);
+    const uint32_t base = memory_.read16(d + 2) | uint32_t(memory_.read8(d + 4)) << 16 |
+                          uint32_t(memory_.read8(d + 7)) << 24;
+    const uint32_t ip = resume_stub - base;
+    if ((r.cs & 4) || ip > 0xFFFF)
+        throw CpuFault("Cannot resume 32-bit code at " + where(r.cs, r.eip));
+    uint8_t jmp[5] = {0xE9};
+    const uint32_t rel = r.eip - (ip + 5);
+    std::memcpy(jmp + 1, &rel, 4);
+    memory_.write(resume_stub, jmp, sizeof jmp);
+    uc_ctl_remove_cache(uc_, resume_stub, resume_stub + sizeof jmp);
+    return uint64_t(r.cs) * 16 + ip;
+}
+
 void Cpu::flush_code() { uc_ctl_remove_cache(uc_, 0, Bus::ram_size); }
 
 void Cpu::run(const SliceHook& between) {
@@ -418,8 +440,7 @@ void Cpu::run(const SliceHook& between) {
         ~Done() { flag = false; }
     } done{running_};
     while (!stop_) {
-        Regs r = regs();
-        const uint64_t begin = uint64_t(r.cs) * 16 + r.eip;
+        const uint64_t begin = resume_address(regs());
         const uint64_t first = blocks_;
         slice_end_ = blocks_ + slice_blocks;
         slice_over_ = false;

@@ -56,6 +56,9 @@ class Cpu {
     static constexpr uint16_t timer_stub = 0x0400;
     static constexpr uint16_t iret_stub = 0x0408;    // a bare IRET
     static constexpr uint16_t host_return = 0x0410;  // a far call from the host returns here
+    // The engine restarts a slice with a 16-bit IP; 32-bit code beyond 64 KB
+    // resumes through a jump written here (the DOS area at 0500h, the host's).
+    static constexpr uint32_t resume_stub = 0x05F0;
 
     // A host service: gets the registers as the caller left them (the flags
     // are the caller's, carry and zero reach it through the IRET).
@@ -90,7 +93,8 @@ class Cpu {
     bool interrupts_enabled() const;
     // A hardware interrupt waits while IF is clear: the slice ends at the first
     // block that runs with IF set again (STI, POPF and IRET each end a block),
-    // so the request is taken right after, as an interrupt controller would.
+    // so the request is taken right after, as an interrupt controller would;
+    // one that came in protected mode waits for real mode with IF set.
     void hold_interrupt(bool on) { irq_held_ = on; }
     bool protected_mode() const;
     // Invalidates translated code after memory was changed behind the CPU's back
@@ -105,6 +109,7 @@ class Cpu {
     friend struct CpuHooks;
     void enter_vector(uint8_t vector, uint16_t return_ip);
     void update_regs(const Regs& was, const Regs& now);
+    uint64_t resume_address(const Regs& r);
     void service(uint8_t vector);
     [[noreturn]] void fault(const std::string& what);
     uc_struct* uc_ = nullptr;

@@ -53,7 +53,7 @@ bool DosFileServices::serve(cpu::Regs& r, DosProcess& p) {
         case 0x59:
             return call.error();
         default:
-            if ((ah >= 0x3C && ah <= 0x46) || ah == 0x57) return call.handles();
+            if ((ah >= 0x3C && ah <= 0x46) || ah == 0x57 || ah == 0x5B) return call.handles();
             return false;
     }
 }

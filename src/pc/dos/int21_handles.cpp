@@ -73,6 +73,12 @@ bool Int21::handles() {
             return open_file(true);
         case 0x3D:
             return open_file(false);
+        case 0x5B:  // create a new file: one that exists stays as it is
+            if (dos().exists(path_at(r_.ds, r_.dx()))) {
+                fail(doserr::file_exists);
+                return true;
+            }
+            return open_file(true);
         case 0x3E: {
             Entry* e = entry(r_.bx());
             if (!e) {

@@ -205,7 +205,7 @@ void Kernel::deliver_ticks(cpu::Cpu& c) {
         // Masked: the interrupt controller keeps one request, the rest are
         // lost, as on a PC; the CPU takes it as soon as IF is set again.
         pending_ticks_ = 1;
-        c.hold_interrupt(!c.protected_mode());
+        c.hold_interrupt(true);
         return;
     }
     c.hold_interrupt(false);

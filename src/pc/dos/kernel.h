@@ -85,6 +85,7 @@ class Kernel {
     // int 21h (kernel_int21.cpp).
     void int21(cpu::Regs& r);
     void exec(cpu::Regs& r);
+    bool exec_interpreter(cpu::Regs& r, const std::string& given, uint32_t block);
     void terminate(cpu::Regs& r, uint8_t code, uint8_t type, uint16_t keep_paragraphs);
     void unimplemented(cpu::Regs& r, int vector);
 

@@ -10,6 +10,8 @@
 #include "pc/dos/loader.h"
 #include "pc/dos/lookup.h"
 #include "pc/dos/mcb.h"
+#include "pc/dos/program.h"
+#include "pc/dos/shell.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -20,6 +22,38 @@ using cpu::Regs;
 namespace {
 
 constexpr uint8_t error_function = 1, error_not_found = 2;
+
+std::string upper_text(std::string s) {
+    for (char& c : s) c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+// "NAME=value" strings of an environment block.
+std::vector<std::string> env_strings(const std::vector<uint8_t>& block) {
+    std::vector<std::string> env;
+    std::string s;
+    for (uint8_t c : block) {
+        if (c == 0) {
+            if (!s.empty()) env.push_back(s);
+            s.clear();
+        } else {
+            s += char(c);
+        }
+    }
+    return env;
+}
+
+// The command line of "COMMAND /C line" (the switch in either case); none
+// without /C.
+std::optional<std::string> slash_c_line(const std::string& tail) {
+    size_t i = tail.find_first_not_of(" \t");
+    if (i == std::string::npos || tail[i] != '/' || i + 1 >= tail.size() ||
+        std::toupper(uint8_t(tail[i + 1])) != 'C')
+        return std::nullopt;
+    i += 2;
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    return tail.substr(i);
+}
 
 // "MS-DOS Version 6.22" -> 6, 22; without a number in the text, 6.22.
 void version_numbers(const std::string& text, uint8_t* major, uint8_t* minor) {
@@ -162,6 +196,43 @@ void Kernel::int21(Regs& r) {
     }
 }
 
+// The command interpreter is the host's own: EXEC of COMSPEC (or of a
+// COMMAND.COM) with /C runs the line there, with the environment the caller
+// passed and its output where the caller's goes.
+bool Kernel::exec_interpreter(Regs& r, const std::string& given, uint32_t block) {
+    cpu::Memory& mem = mem_;
+    const uint16_t env_seg = mem.read16(block);
+    const uint16_t tail_off = mem.read16(block + 2), tail_seg = mem.read16(block + 4);
+    std::string tail;
+    const uint8_t n = std::min<uint8_t>(mem.read8(linear(tail_seg, tail_off)), 126);
+    for (uint8_t i = 0; i < n; ++i)
+        tail += char(mem.read8(linear(tail_seg, uint16_t(tail_off + 1 + i))));
+    std::vector<std::string> env =
+        env_strings(env_block_at(env_seg ? env_seg : mem.read16(linear(current().psp, 0x2C))));
+    const std::string path = full_path_upper(m_, given);
+    std::string comspec = "C:\\COMMAND.COM";
+    for (const auto& e : env)
+        if (e.rfind("COMSPEC=", 0) == 0 && e.size() > 8) comspec = e.substr(8);
+    const bool named =
+        path.size() >= 12 && path.compare(path.size() - 12, 12, "\\COMMAND.COM") == 0;
+    if (path != full_path_upper(m_, upper_text(comspec)) && !named) return false;
+    auto line = slash_c_line(tail);
+    if (!line) return false;
+    dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;
+    Program child(m_, path, {path, "/C"}, env, out);
+    child.set_tail(tail);
+    RunningScope scope(m_, child);
+    int status;
+    try {
+        status = run_command(m_, *line);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    last_return_ = uint16_t(status & 0xFF);
+    r.ok();
+    return true;
+}
+
 void Kernel::exec(Regs& r) {
     cpu::Memory& mem = mem_;
     const std::string given = mem.read_string(r.ds, r.dx());
@@ -170,12 +241,13 @@ void Kernel::exec(Regs& r) {
         r.fail(error_function);
         return;
     }
+    const uint32_t block = linear(r.es, r.bx());
+    if (mode == 0 && exec_interpreter(r, given, block)) return;
     auto file = read_file(m_, given);
     if (!file) {
         r.fail(error_not_found);
         return;
     }
-    const uint32_t block = linear(r.es, r.bx());
     if (mode == 3) {
         uint8_t e = load_overlay(*file, mem.read16(block), mem.read16(block + 2));
         if (e)

@@ -12,6 +12,14 @@ struct Noisy {
     ~Noisy() { dos::printf("static object destroyed\n"); }
 } noisy;
 
+// A long computation in protected mode: the CPU's slices end inside it.
+__attribute__((noinline)) unsigned mix(unsigned h, unsigned k) { return (h ^ k) * 16777619u; }
+unsigned spin(unsigned n) {
+    unsigned h = 2166136261u;
+    for (unsigned k = 0; k < n; ++k) h = mix(h, k);
+    return h;
+}
+
 // exit from a few calls down: the static object above still goes.
 volatile int depth = 5;
 int deep(int n) {
@@ -63,6 +71,8 @@ int program_main() {
         dos::printf("system=%d\n", dos::system("echo child ran"));
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "key") == 0)
         dos::printf("key=%04x\n", con::bios_key_wait());
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "spin") == 0)
+        dos::printf("spin=%08x\n", spin(3000000));
     deep(0);
     return 0;
 }

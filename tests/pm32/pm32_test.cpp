@@ -1,0 +1,116 @@
+// The 32-bit DOS run-time on the CPU: PMTEST.EXE switches to protected mode,
+// calls DOS and the BIOS in real mode for each service, and ends through exit
+// from a few calls down, as it does in DOSBox.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "apps/programs.h"
+#include "pc/front/headless.h"
+#include "pc/machine/ini.h"
+#include "pc/machine/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pm32Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        apps::register_all();
+        root_ = fs::temp_directory_path() /
+                ("vx_pm32_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "C");
+        const fs::path exe = fs::path(VX_BUILD_DIR) / "dos32" / "PMTEST.EXE";
+        ASSERT_TRUE(fs::exists(exe)) << exe;
+        fs::copy_file(exe, root_ / "C" / "PMTEST.EXE");
+        machine_ = std::make_unique<pc::Machine>(
+            pc::Ini::parse("[drives]\nC = " + (root_ / "C").string() + "\n"));
+    }
+    void TearDown() override {
+        machine_.reset();
+        fs::remove_all(root_);
+    }
+    pc::RunResult run(const std::string& line, const std::string& keys = "") {
+        pc::RunOptions opt;
+        if (!keys.empty()) opt.keys = keys;
+        return pc::run_headless_on(*machine_, line, opt);
+    }
+    std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    fs::path root_;
+    std::unique_ptr<pc::Machine> machine_;
+};
+
+// Arguments go right to left into printf (i386), so a call's result may come
+// before the call that prepares it: these lines are what DOSBox prints too.
+TEST_F(Pm32Test, RunsEveryServiceGroupAndExitsFromDeepInside) {
+    auto r = run("PMTEST.EXE A B");
+    const std::vector<std::string> want = {
+        "argc=3 argv0=C:\\PMTEST.EXE",
+        "arg1=A",
+        "arg2=B",
+        "PATH=C:\\DOS",
+        "vector 100 last=item 99 fmt=[   42|ab  |beef|-123456]",
+        "close=0",
+        "binary size=25 crlf=1",
+        "text: line one",
+        "text: line two",
+        "text: n=3",
+        "tell=25",
+        "find=0 PMTEST.TXT 25",
+        "cwd=C:\\ disk=2",
+        "dfree=0 bps=0",
+        "mkdir=0 rmdir=-1",
+        "rename=0 remove=-1",
+    };
+    auto got = lines(r.out);
+    ASSERT_EQ(got.size(), want.size() + 2) << r.out;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i;
+    EXPECT_EQ(got[want.size()].rfind("where=13,1 ticks>0=", 0), 0u) << got[want.size()];
+    EXPECT_EQ(got.back(), "static object destroyed");
+    EXPECT_EQ(r.status, 7);
+    // Direct video writes at the cursor: row 1, column 1, yellow on blue.
+    EXPECT_EQ(r.row(1).substr(0, 12), "direct video");
+    // The file went through a new name and was renamed: no temporary is left.
+    EXPECT_TRUE(fs::exists(root_ / "C" / "PMTEST2.TXT"));
+    EXPECT_TRUE(fs::is_directory(root_ / "C" / "PMDIR"));
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(root_ / "C")) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(Pm32Test, SystemRunsTheCommandInterpreterThroughExec) {
+    auto r = run("PMTEST.EXE sys");
+    EXPECT_NE(r.out.find("child ran\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("system=0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 7);
+}
+
+// Many slices of the CPU end in 32-bit code above 64 KB; each goes on where it
+// stopped, with all of EIP.
+TEST_F(Pm32Test, ALongComputationInProtectedModeGoesOnAcrossSlices) {
+    auto r = run("PMTEST.EXE spin");
+    EXPECT_NE(r.out.find("spin=a6824b85\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 7);
+}
+
+TEST_F(Pm32Test, BiosKeysReachTheProgramInProtectedMode) {
+    auto r = run("PMTEST.EXE key", "F1");
+    EXPECT_NE(r.out.find("key=3b00\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 7);
+}
+
+}  // namespace
