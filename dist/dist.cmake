@@ -55,26 +55,22 @@ list(APPEND VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/WIN.COM ${VX_DEMO_DIR}/c-seed/WINDOWS)
 
 # The real DOS binaries of the kit's real-mode programs and of the demo's
-# drivers and stand-ins (cmake/dos.cmake) in place of the tagged images. Off
-# until vxpc's CPU runs them reliably; then the tags of the demo disks go.
-option(VX_REAL_DEMO_BINARIES "demo disks and C: with the real DOS binaries" OFF)
+# drivers and stand-ins (cmake/dos.cmake) replace the images copied above.
 set(VX_REAL_DEMO_DEPENDS)
-if(VX_REAL_DEMO_BINARIES)
-  foreach(pair VXPOINT.EXE:VXPOINT.exe VXPOINT2.EXE:VXPOINT2.exe DEVICE.COM:DEVICE.com
-               VXCDROM.SYS:VXCDROM.sys KBOARD.SYS:KBOARD.sys GBOARD.SYS:GBOARD.sys
-               TETRA-CD.SYS:KBOARD.sys)
-    string(REPLACE ":" ";" pair "${pair}")
-    list(GET pair 0 dos_name)
-    list(GET pair 1 built)
-    list(APPEND VX_DEMO_COMMANDS
-      COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/${built} ${VX_DEMO_DIR}/disk1/${dos_name})
-    list(APPEND VX_REAL_DEMO_DEPENDS ${VX_DOS_OUT}/${built})
-  endforeach()
+foreach(pair VXPOINT.EXE:VXPOINT.exe VXPOINT2.EXE:VXPOINT2.exe DEVICE.COM:DEVICE.com
+             VXCDROM.SYS:VXCDROM.sys KBOARD.SYS:KBOARD.sys GBOARD.SYS:GBOARD.sys
+             TETRA-CD.SYS:KBOARD.sys)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 dos_name)
+  list(GET pair 1 built)
   list(APPEND VX_DEMO_COMMANDS
-    COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/MSCDEX.exe ${VX_DEMO_DIR}/c-seed/DOS/MSCDEX.EXE
-    COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/WIN.com ${VX_DEMO_DIR}/c-seed/WINDOWS/WIN.COM)
-  list(APPEND VX_REAL_DEMO_DEPENDS ${VX_DOS_OUT}/MSCDEX.exe ${VX_DOS_OUT}/WIN.com)
-endif()
+    COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/${built} ${VX_DEMO_DIR}/disk1/${dos_name})
+  list(APPEND VX_REAL_DEMO_DEPENDS ${VX_DOS_OUT}/${built})
+endforeach()
+list(APPEND VX_DEMO_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/MSCDEX.exe ${VX_DEMO_DIR}/c-seed/DOS/MSCDEX.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DOS_OUT}/WIN.com ${VX_DEMO_DIR}/c-seed/WINDOWS/WIN.COM)
+list(APPEND VX_REAL_DEMO_DEPENDS ${VX_DOS_OUT}/MSCDEX.exe ${VX_DOS_OUT}/WIN.com)
 
 add_custom_command(OUTPUT ${VX_DEMO_STAMP}
   ${VX_DEMO_COMMANDS}
@@ -84,10 +80,8 @@ add_custom_command(OUTPUT ${VX_DEMO_STAMP}
   COMMENT "Laying out the demo distribution disks"
   VERBATIM)
 add_custom_target(demo_disks ALL DEPENDS ${VX_DEMO_STAMP})
-if(VX_REAL_DEMO_BINARIES)
-  add_dependencies(demo_disks dos_VXPOINT dos_VXPOINT2 dos_DEVICE dos_VXCDROM dos_KBOARD dos_GBOARD
-                   dos_MSCDEX dos_WIN)
-endif()
+add_dependencies(demo_disks dos_VXPOINT dos_VXPOINT2 dos_DEVICE dos_VXCDROM dos_KBOARD dos_GBOARD
+                 dos_MSCDEX dos_WIN)
 
 # The floppy images (make disks): disk 1 carries the real 32-bit DOS builds of
 # the installer and the uninstaller.

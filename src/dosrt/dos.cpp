@@ -176,6 +176,9 @@ void delay_ms(unsigned ms) {
         uint32_t now = ticks();
         uint32_t gone = now >= start ? now - start : now + DAY - start;
         if (gone >= want) break;
+        // Sleep until the next interrupt (the timer's at the latest) instead of
+        // spinning: the PC idles, and a virtual PC moves its clock straight on.
+        asm volatile("sti\n\thlt" ::: "memory");
     }
 }
 

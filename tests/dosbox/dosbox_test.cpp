@@ -22,19 +22,28 @@ struct Key {
     const char* vxpc;
     const char* xdotool;
 };
+// In DOSBox only: wait until the enabler that the installer pre-loads through
+// DEVICE.COM (with its 2-second pause) has ended; the keys typed meanwhile would
+// reach the next menu at once, and the one after it would be flushed with it.
+const Key PRELOAD_ENDED = {nullptr, nullptr};
 // English, the MSCDEX component alone (it needs no second disk), automatic mode,
 // the closing screen.
-const Key INSTALL_KEYS[] = {{"e", "e"},         {"Down", "Down"},   {"Down", "Down"},
-                            {"Space", "space"}, {"Down", "Down"},   {"Down", "Down"},
-                            {"Down", "Down"},   {"F10", "F10"},     {"Space", "space"},
-                            {"F10", "F10"},     {"Enter", "Return"}};
+const Key INSTALL_KEYS[] = {{"e", "e"},         {"Down", "Down"}, {"Down", "Down"},
+                            {"Space", "space"}, {"Down", "Down"}, {"Down", "Down"},
+                            {"Down", "Down"},   {"F10", "F10"},   PRELOAD_ENDED,
+                            {"Space", "space"}, {"F10", "F10"},   {"Enter", "Return"}};
 const Key UNINSTALL_KEYS[] = {{"y", "y"}, {"Enter", "Return"}};
 
+// `preload_out`: the host file that the pre-loaded driver's output goes to.
 template <size_t N>
-std::string key_list(const Key (&keys)[N], bool vxpc) {
+std::string key_list(const Key (&keys)[N], bool vxpc, const std::string& preload_out = "") {
     std::string s;
-    for (const Key& k : keys)
-        s += (s.empty() ? "" : vxpc ? "," : " ") + std::string(vxpc ? k.vxpc : k.xdotool);
+    for (const Key& k : keys) {
+        if (!k.vxpc && vxpc) continue;
+        const std::string key =
+            k.vxpc ? (vxpc ? k.vxpc : k.xdotool) : "until:" + preload_out + "|resident";
+        s += (s.empty() ? "" : vxpc ? "," : " ") + key;
+    }
     return s;
 }
 
@@ -134,7 +143,10 @@ class DosBox : public ::testing::Test {
 
 TEST_F(DosBox, InstallationThenUninstallationMatchVxpc) {
     ASSERT_NE(vxpc("A:\\", key_list(INSTALL_KEYS, true), "VXINST.EXE"), -1);
-    ASSERT_EQ(dosbox({"A:", "VXINST.EXE"}, key_list(INSTALL_KEYS, false), true), 0);
+    // DOSBox has no TEMP: the installer's work file is C:\D001.$$$.
+    ASSERT_EQ(dosbox({"A:", "VXINST.EXE"},
+                     key_list(INSTALL_KEYS, false, (root_ / "box" / "D001.$$$").string()), true),
+              0);
 
     const auto want = tree(root_ / "vxpc");
     const auto got = tree(root_ / "box");

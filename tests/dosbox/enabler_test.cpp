@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "dosbox.h"
+#include "pc/front/headless.h"
+#include "pc/machine/ini.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +22,14 @@ std::string banner(const char* rev) {
            "\r\n(C) Copyright VANTREX. All rights reserved.\r\n\r\n";
 }
 
+// The host shows line ends as LF alone.
+std::string lf(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
 const std::string FAILED = std::string("\r\nPCCARD not initialized!!!\r\n\r\n") + RULE + "\r\n";
 
 // One DOSBox session for all runs (each run ends with the 2-second pause).
@@ -30,10 +40,21 @@ TEST(DosBoxEnabler, BannerHelpAndFailureEndingInBothModes) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     dosbox::stage(dir, {"VXPOINT.EXE", "VXPOINT2.EXE", "DEVICE.COM"});
-    const auto out = dosbox::run(dir,
-                                 {"VXPOINT.EXE", "VXPOINT2.EXE /?", "DEVICE.COM VXPOINT.EXE /SA",
-                                  "VXPOINT.EXE /X", "VXPOINT2.EXE /SB"},
-                                 60);
+    const std::vector<std::string> commands = {
+        "VXPOINT.EXE",    "VXPOINT2.EXE /?",  "DEVICE.COM VXPOINT.EXE /SA",
+        "VXPOINT.EXE /X", "VXPOINT2.EXE /SB", "VXPOINT2.EXE"};
+    const auto out = dosbox::run(dir, commands, 60);
+    ASSERT_EQ(out.size(), commands.size());
+    // The same runs on a vxpc machine without a socket controller print the same.
+    for (size_t i = 0; i < commands.size(); ++i) {
+        pc::RunOptions opt;
+        opt.cd = "C:\\";
+        const auto r = pc::run_headless(
+            pc::Ini::parse("[drives]\nC = " + dir.string() + "\n[pcic]\nbase = none\n"),
+            commands[i], opt);
+        EXPECT_EQ(r.fault, "") << commands[i];
+        EXPECT_EQ(r.out, lf(out[i])) << commands[i];
+    }
     fs::remove_all(dir);
 
     // The default run finds no card in either socket.

@@ -4,7 +4,9 @@
 run_dosbox.py --drive A=DIR --drive C=DIR --run "COMMAND" [--run ...]
               [--keys "k1 k2 ..."] [--pace SECONDS] [--timeout SECONDS]
 
-Keys are xdotool key names (y, Return, Down, F10, ...); "text:abc" types text.
+Keys are xdotool key names (y, Return, Down, F10, ...); "text:abc" types text;
+"until:FILE|WORD" waits (at most the timeout) until the host file FILE holds WORD,
+so that keys meant for a later screen are not typed while a child program runs.
 The commands run from the autoexec section, after the drives are mounted; the
 last one ends DOSBox. Exit status 0 when DOSBox ended by itself in time."""
 import argparse
@@ -107,6 +109,19 @@ def main():
                 cmd = ['xdotool', 'type', '--delay', str(int(args.pace * 1000)), '--window', window, key[5:]]
             elif key.startswith('shot:'):
                 subprocess.run(['convert', 'x:root', key[5:]], env=env, capture_output=True)
+                continue
+            elif key.startswith('until:'):
+                path, word = key[6:].split('|', 1)
+                limit = time.time() + args.timeout
+                while time.time() < limit and box.poll() is None:
+                    try:
+                        with open(path, 'rb') as f:
+                            if word.encode() in f.read():
+                                break
+                    except OSError:
+                        pass
+                    time.sleep(0.1)
+                time.sleep(args.pace)
                 continue
             elif key.startswith('sleep:'):
                 time.sleep(float(key[6:]))

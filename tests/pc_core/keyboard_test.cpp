@@ -110,6 +110,30 @@ TEST_F(KeyboardTest, PollingForeverAfterTheListEndsAlsoEnds) {
         pc::KeysExhausted);
 }
 
+// DOS input status answers at once: a program that checks for a key between
+// steps of its work goes on after the key list is over, and still gets the
+// list's next key when it only polls.
+TEST_F(KeyboardTest, StatusAfterTheListEndsSaysNoKeyAndGoesOn) {
+    f.keys = {0x3920};
+    int polls = 0;
+    while (!kb.status()) ++polls;
+    EXPECT_EQ(polls, pc::Keyboard::polls_before_pull - 1);
+    EXPECT_EQ(kb.wait(), 0x3920);
+    for (int i = 0; i < 3 * pc::Keyboard::polls_before_pull; ++i) ASSERT_FALSE(kb.status()) << i;
+    f.typed = {0x1E61};
+    EXPECT_TRUE(kb.status());
+    EXPECT_EQ(kb.wait(), 0x1E61);
+}
+
+TEST_F(KeyboardTest, StatusPolledForeverAfterTheListEndsAlsoEnds) {
+    EXPECT_THROW(
+        {
+            while (!kb.status()) {
+            }
+        },
+        pc::KeysExhausted);
+}
+
 TEST(Keyboard, NoFrontEndMeansNoKeys) {
     pc::Machine m{pc::Ini()};
     EXPECT_THROW(m.keyboard().wait(), pc::KeysExhausted);

@@ -1,6 +1,7 @@
 // 01h-0Ch: keys from the keyboard model, output through standard output, and
 // standard input redirected to a file.
 #include "int21_fixture.h"
+#include "pc/bios/keyboard.h"
 
 namespace int21test {
 namespace {
@@ -50,6 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleCase{"FlushThenRead0C", "z", 0x0C01, 0, "z", 'z'},
                       ConsoleCase{"FlushOnly0C", "", 0x0C00, 0, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program that asks for the input status between steps of its work must not
+// be held or ended there when no key will come.
+TEST_F(Int21Test, StatusNeverWaitsWhenNoKeyWillCome) {
+    boot();
+    for (int i = 0; i < 3 * pc::Keyboard::polls_before_pull; ++i) {
+        ASSERT_EQ(call(ax(0x0B00)).al(), 0x00) << "call " << i;
+    }
+    keys.type("k");  // a program that only polls gets it in time
+    int polls = 0;
+    while (call(ax(0x0B00)).al() == 0x00) ASSERT_LT(++polls, 2 * pc::Keyboard::polls_before_pull);
+    EXPECT_EQ(call(ax(0x0800)).al(), 'k');
+}
 
 TEST_F(Int21Test, ExtendedKeyComesInTwoReads) {
     boot();

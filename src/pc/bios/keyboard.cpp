@@ -14,6 +14,7 @@ namespace pc {
 void Keyboard::push(uint16_t code) {
     queue_.push_back(code);
     empty_polls_ = 0;
+    polls_after_end_ = 0;
 }
 
 void Keyboard::pull() {
@@ -31,6 +32,36 @@ void Keyboard::pull() {
         return;
     }
     throw KeysExhausted(m_.screen().snapshot(), m_.screen().rows());
+}
+
+bool Keyboard::try_pull() {
+    Frontend* f = m_.frontend();
+    if (f) f->present();
+    auto key = f ? f->wait_key() : std::nullopt;
+    if (!key) return false;
+    push(*key);
+    return true;
+}
+
+bool Keyboard::status() {
+    if (pending_scan_ >= 0) return true;
+    take_stuffed();
+    if (!queue_.empty()) return true;
+    if (Frontend* f = m_.frontend()) {
+        if (auto key = f->poll_key()) {
+            push(*key);
+            return true;
+        }
+    }
+    if (++empty_polls_ < polls_before_pull) return false;
+    empty_polls_ = 0;
+    if (try_pull()) return true;
+    polls_after_end_ += polls_before_pull;
+    if (polls_after_end_ >= status_polls_after_end) {
+        pull();  // waiting for good: ends the run
+        return true;
+    }
+    return false;
 }
 
 // A key stuffer writes keys into the ring at 0040:001Eh and moves the tail;

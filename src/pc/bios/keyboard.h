@@ -41,7 +41,12 @@ class Keyboard {
     uint16_t wait();  // waits for a key and reads it
     uint16_t peek();  // the next key without reading it, 0 when none
     bool ready();     // a key (or the scan code half of one) is waiting
-    int get_key();    // character; an extended key gives 0, then its scan code
+    // DOS input status: like ready(), but it never waits and never ends the run
+    // while the program can still go on; only a program that keeps asking long
+    // after the key list is over is taken to be waiting for a key.
+    bool status();
+    static constexpr int status_polls_after_end = 100000;
+    int get_key();  // character; an extended key gives 0, then its scan code
     void flush();
     size_t queued() const { return queue_.size(); }
 
@@ -49,10 +54,12 @@ class Keyboard {
     void pull();          // one key from the front-end into the queue, or KeysExhausted
     void take_stuffed();  // keys a program put into the BIOS data area's ring
     bool poll();          // the queue has a key after asking the front-end for typed ones
+    bool try_pull();      // like pull(), but false when no key will ever come
     Machine& m_;
     std::deque<uint16_t> queue_;
     int empty_polls_ = 0;
-    int pending_scan_ = -1;  // second half of an extended key read by get_key
+    int polls_after_end_ = 0;  // empty status polls since the front-end gave its last key
+    int pending_scan_ = -1;    // second half of an extended key read by get_key
 };
 
 }  // namespace pc

@@ -36,7 +36,7 @@ bool Int21::stdin_ready() {
     Entry* e = entry(0);
     if (!e) return false;
     if (e->kind == Entry::Kind::con && !e->borrowed) {
-        return !s_.con_pending_.empty() || s_.m_.keyboard().ready();
+        return !s_.con_pending_.empty() || s_.m_.keyboard().status();
     }
     if (e->device()) return false;
     int c = e->f->getc();

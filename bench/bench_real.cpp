@@ -1,0 +1,73 @@
+// The real DOS binaries on vxpc's CPU: the enabler's default run against the
+// host build's run of the same command, and a boot through the demo CONFIG.SYS
+// with the real enabler, CD-ROM and board drivers and the MSCDEX stand-in.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "rig.h"
+
+namespace bench {
+namespace {
+
+std::vector<uint8_t> real_binary(const std::string& built) {
+    std::ifstream in(fs::path(VX_BUILD_DIR) / "dos" / built, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The default run: no options, the settings file of program mode missing.
+void enabler_default_run(benchmark::State& state, bool real) {
+    Rig rig(demo_hardware());
+    rig.put_images('C', "VX");
+    if (real) rig.write('C', "VX\\VXPOINT.EXE", real_binary("VXPOINT.exe"));
+    for (auto _ : state) {
+        const pc::RunResult r = rig.command("C:\\VX\\VXPOINT.EXE");
+        if (r.out.find("completed!") == std::string::npos || !r.fault.empty()) {
+            state.SkipWithError(
+                ("the enabler did not configure the card\n" + r.fault + r.out).c_str());
+            break;
+        }
+    }
+}
+void BM_EnablerDefaultRunHost(benchmark::State& state) { enabler_default_run(state, false); }
+void BM_EnablerDefaultRunReal(benchmark::State& state) { enabler_default_run(state, true); }
+BENCHMARK(BM_EnablerDefaultRunHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnablerDefaultRunReal)->Unit(benchmark::kMillisecond);
+
+// CONFIG.SYS and AUTOEXEC.BAT as the demo installation leaves them.
+void BM_BootDemoConfigSys(benchmark::State& state) {
+    Rig rig(demo_hardware());
+    for (const auto& [dos_name, built] :
+         std::vector<std::pair<std::string, std::string>>{{"VXPOINT.EXE", "VXPOINT.exe"},
+                                                          {"VXCDROM.SYS", "VXCDROM.sys"},
+                                                          {"TETRA-CD.SYS", "KBOARD.sys"}})
+        rig.write('C', "VX\\" + dos_name, real_binary(built));
+    rig.write('C', "DOS\\MSCDEX.EXE", real_binary("MSCDEX.exe"));
+    std::ifstream ini(fs::path(VX_SOURCE_DIR) / "dist" / "disk1" / "VXPOINT.INI", std::ios::binary);
+    rig.write('C', "VX\\VXPOINT.INI", std::string(std::istreambuf_iterator<char>(ini), {}));
+    rig.write('C', "CONFIG.SYS",
+              dos_text("DEVICE=C:\\VX\\VXPOINT.EXE /SA /FC:\\VX\\VXPOINT.INI\n"
+                       "DEVICE=C:\\VX\\VXCDROM.SYS /D:VXCD001\nDOS=HIGH\nFILES=40\nBUFFERS=20\n"
+                       "STACKS=9,256\nLASTDRIVE=Z\nDEVICE=C:\\VX\\TETRA-CD.SYS /D:VXCD001\n"));
+    rig.write('C', "AUTOEXEC.BAT",
+              dos_text("SET VXCD=C:\\VX\n@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10\n"));
+    pc::RunOptions opt;
+    opt.cd = "C:\\";
+    opt.boot = true;
+    for (auto _ : state) {
+        const std::unique_ptr<pc::Machine> m = rig.new_machine();
+        const pc::RunResult r = pc::run_headless_on(*m, "", opt);
+        if (r.out.find("completed!") == std::string::npos || !r.fault.empty()) {
+            state.SkipWithError(
+                ("the boot did not configure the card\n" + r.fault + r.out).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BootDemoConfigSys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bench
