@@ -80,6 +80,8 @@ void seed(const fs::path& c) {
     write(c / "AUTOEXEC.BAT",
           "@ECHO OFF\r\nPROMPT $P$G\r\nPATH C:\\DOS\r\nC:\\DOS\\MSCDEX.EXE /D:MSCD000\r\n");
     write(c / "DOS" / "MSCDEX.EXE", "MZ");
+    // The script's option step adds its driver to the Windows SYSTEM.INI.
+    write(c / "WINDOWS" / "SYSTEM.INI", "[boot]\r\nshell=progman.exe\r\ndrivers=mmsystem.dll\r\n");
     fs::create_directories(c / "TEMP");
 }
 
