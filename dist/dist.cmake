@@ -13,26 +13,18 @@ file(GLOB_RECURSE VX_DIST_FILES CONFIGURE_DEPENDS
 # The texts are written separately; each one is copied as soon as it exists.
 file(GLOB VX_DIST_TEXTS CONFIGURE_DEPENDS ${VX_DIST_DIR}/*.tx$)
 
-# The kit's programs go onto disk 1: the installer and the uninstaller as their
-# 32-bit DOS builds, the others from the images vxpc writes; the stand-ins of
-# programs outside the kit (MSCDEX, Windows) belong to the demo PC's C: drive.
-set(VX_DISK1_IMAGES VXPOINT.EXE VXPOINT2.EXE DEVICE.COM VXCDROM.SYS KBOARD.SYS GBOARD.SYS)
+# The kit's programs go onto disk 1 as real DOS binaries: the installer and the
+# uninstaller as their 32-bit builds, the others as real-mode builds (below); the
+# stand-ins of programs outside the kit (MSCDEX, Windows) belong to the demo
+# PC's C: drive.
 set(VX_DISK1_DOS32 ${CMAKE_BINARY_DIR}/dos32/VXINST.EXE ${CMAKE_BINARY_DIR}/dos32/UNINST.EXE)
-string(REPLACE ";" "," VX_DISK1_IMAGES_ARG "${VX_DISK1_IMAGES}")
 
 set(VX_DEMO_STAMP ${VX_DEMO_DIR}/.laid-out)
 set(VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VX_DEMO_DIR}/images ${VX_DEMO_DIR}/disk1
           ${VX_DEMO_DIR}/disk2 ${VX_DEMO_DIR}/c-seed
-  COMMAND $<TARGET_FILE:vxpc> images ${VX_DEMO_DIR}/images
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk1
-  COMMAND ${CMAKE_COMMAND} -DFROM=${VX_DEMO_DIR}/images -DTO=${VX_DEMO_DIR}/disk1
-          "-DNAMES=${VX_DISK1_IMAGES_ARG}" -P ${VX_DIST_DIR}/copy_images.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${VX_DISK1_DOS32} ${VX_DEMO_DIR}/disk1
-  # TETRA-CD.SYS is the standard board driver under the name CONFIG.SYS loads: the
-  # copy step puts it in place (and in the uninstall log) also when the board
-  # step does not run; the board step replaces it by the driver of the board found.
-  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/KBOARD.SYS ${VX_DEMO_DIR}/disk1/TETRA-CD.SYS
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk1 ${VX_DEMO_DIR}/disk1
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/disk2
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/disk2 ${VX_DEMO_DIR}/disk2
@@ -50,12 +42,13 @@ endif()
 list(APPEND VX_DEMO_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_DIST_DIR}/machines ${VX_DEMO_DIR}/machines)
 list(APPEND VX_DEMO_COMMANDS
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/c-seed/WINDOWS
-  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/MSCDEX.EXE ${VX_DEMO_DIR}/c-seed/DOS
-  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DEMO_DIR}/images/WIN.COM ${VX_DEMO_DIR}/c-seed/WINDOWS)
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}/c-seed/WINDOWS)
 
 # The real DOS binaries of the kit's real-mode programs and of the demo's
-# drivers and stand-ins (cmake/dos.cmake) replace the images copied above.
+# drivers and stand-ins (cmake/dos.cmake). TETRA-CD.SYS is the standard board
+# driver under the name CONFIG.SYS loads: the copy step puts it in place (and in
+# the uninstall log) also when the board step does not run; the board step
+# replaces it by the driver of the board found.
 set(VX_REAL_DEMO_DEPENDS)
 foreach(pair VXPOINT.EXE:VXPOINT.exe VXPOINT2.EXE:VXPOINT2.exe DEVICE.COM:DEVICE.com
              VXCDROM.SYS:VXCDROM.sys KBOARD.SYS:KBOARD.sys GBOARD.SYS:GBOARD.sys
