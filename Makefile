@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and the tests need beyond the machine image:
 # the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
 # and the FAT tools for the floppy images.
-PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib
+PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib libbenchmark-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo disks bench clean
@@ -55,8 +55,8 @@ RELEASE ?= build-release
 bench: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target vxpc demo_disks
-	@if cmake --build $(RELEASE) --target help | grep -q bench_vx; then \
-	  cmake --build $(RELEASE) -j $(JOBS) --target bench_vx; fi
+	cmake --build $(RELEASE) -j $(JOBS) --target bench_vx
+	$(RELEASE)/bench_vx
 	python3 bench/compare.py $(RELEASE)
 
 clean:
