@@ -44,26 +44,41 @@ std::vector<uint8_t> le32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
 
-// mov ecx, N; l: dec ecx; jnz l; mov ax, 4C00h; int 21h
-void BM_BusyLoop(benchmark::State& state) {
-    constexpr uint32_t n = 200'000'000;
+// mov ecx, N; l: <body>; dec ecx; jnz l; then `tail`. The body is a run of
+// register additions (add ax, bx / add dx, ax / ...), two bytes each.
+std::vector<uint8_t> loop_code(uint32_t n, int body, std::vector<uint8_t> tail) {
     std::vector<uint8_t> code = {0x66, 0xB9};
     for (uint8_t b : le32(n)) code.push_back(b);
-    for (uint8_t b : {0x66, 0x49, 0x75, 0xFC, 0xB8, 0x00, 0x4C, 0xCD, 0x21}) code.push_back(b);
-    ComRig rig(code);
-    for (auto _ : state) benchmark::DoNotOptimize(rig.run());
-    state.counters["instructions/s"] =
-        benchmark::Counter(double(n) * 2, benchmark::Counter::kIsIterationInvariantRate);
+    static constexpr uint8_t adds[][2] = {{0x01, 0xD8}, {0x01, 0xC2}, {0x01, 0xD6}, {0x01, 0xF7}};
+    for (int i = 0; i < body; ++i) code.insert(code.end(), adds[i % 4], adds[i % 4] + 2);
+    const int rel = -(2 * body + 4);  // back over the body, dec ecx and jnz
+    for (uint8_t b : {uint8_t(0x66), uint8_t(0x49), uint8_t(0x75), uint8_t(rel)}) code.push_back(b);
+    code.insert(code.end(), tail.begin(), tail.end());
+    return code;
 }
-BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMillisecond);
 
-// The same loop on the engine alone, 16-bit real mode, no hook at all: the
+const std::vector<uint8_t> exit_call = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h
+
+// A busy loop on vxpc, as a COM program run by vxpc for one command: the
+// tightest (two instructions per iteration: each iteration is one block of
+// translated code, so the cost per block dominates) and one with a body of
+// eight additions, closer to a program's loops.
+void BM_BusyLoop(benchmark::State& state) {
+    const int body = int(state.range(0));
+    const uint32_t n = body ? 50'000'000 : 200'000'000;
+    ComRig rig(loop_code(n, body, exit_call));
+    for (auto _ : state) benchmark::DoNotOptimize(rig.run());
+    state.counters["instructions/s"] = benchmark::Counter(
+        double(n) * (body + 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BusyLoop)->ArgName("body")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The same loops on the engine alone, 16-bit real mode, no hook at all: the
 // ceiling any design of vxpc's run loop can reach on this machine.
 void BM_BusyLoopEngineAlone(benchmark::State& state) {
-    constexpr uint32_t n = 200'000'000;
-    std::vector<uint8_t> code = {0x66, 0xB9};
-    for (uint8_t b : le32(n)) code.push_back(b);
-    for (uint8_t b : {0x66, 0x49, 0x75, 0xFC, 0xF4}) code.push_back(b);  // ...; hlt
+    const int body = int(state.range(0));
+    const uint32_t n = body ? 50'000'000 : 200'000'000;
+    const std::vector<uint8_t> code = loop_code(n, body, {0xF4});  // ...; hlt
     std::vector<uint8_t> ram(0x100000);
     std::copy(code.begin(), code.end(), ram.begin() + 0x10000);
     uc_engine* uc = nullptr;
@@ -76,10 +91,10 @@ void BM_BusyLoopEngineAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(uc_emu_start(uc, 0x10000, ~0ull, 0, 0));
     }
     uc_close(uc);
-    state.counters["instructions/s"] =
-        benchmark::Counter(double(n) * 2, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["instructions/s"] = benchmark::Counter(
+        double(n) * (body + 2), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BusyLoopEngineAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyLoopEngineAlone)->ArgName("body")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // mov ebp, N; l: mov ah, 30h; int 21h; dec ebp; jnz l; mov ax, 4C00h; int 21h
 void BM_Int21NoOp(benchmark::State& state) {

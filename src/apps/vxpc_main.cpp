@@ -3,6 +3,7 @@
 //   vxpc [OPTIONS] [--] [DOS COMMAND LINE]   run one command line
 //   vxpc [OPTIONS] boot [OPTIONS]            CONFIG.SYS drivers, then AUTOEXEC.BAT
 //   vxpc images DIR                          write the program images (build step)
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -246,6 +247,10 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The engine reserves a large buffer for translated code and touches a
+    // little of it; with transparent huge pages every first touch would clear
+    // 2 MB, which costs more than a short program's whole run.
+    ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
     apps::register_all();
     try {
