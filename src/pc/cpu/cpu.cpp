@@ -456,17 +456,27 @@ void Cpu::recheck_code() {
 
 void Cpu::run(const SliceHook& between) {
     // Whatever changed since the CPU last stopped (a program loaded, another
-    // machine on this engine) is dropped from the translated code first.
-    recheck_code();
+    // machine on this engine) is dropped from the translated code first. A run
+    // from inside a service of this CPU's own run only drops the host's writes:
+    // the copy of the code is the outer run's to take when it stops.
+    const bool outer = running_;
+    if (outer)
+        engine_->drop_written(bus_);
+    else
+        recheck_code();
     running_ = true;
     stop_ = false;
     struct Done {
         Cpu& c;
+        bool outer;
         ~Done() {
-            c.running_ = false;
-            c.pause_code();
+            c.running_ = outer;
+            if (outer)
+                c.engine_->drop_written(c.bus_);
+            else
+                c.pause_code();
         }
-    } done{*this};
+    } done{*this, outer};
     while (!stop_) {
         const uint64_t begin = resume_address(regs());
         engine_->drop_written(bus_);

@@ -47,8 +47,11 @@ class Engine {
         if (address == last_block_) return;
         last_block_ = address;
         const uint64_t end = address + (size ? size : 16) - 1;
-        if (end >= ram_size_) return mark(address, end);
-        if (!code_[address >> shift] || !code_[end >> shift]) mark(address, end);
+        const uint64_t first = address >> shift, last = end >> shift;
+        // A block over more than two chunks may have lost the mark of one in
+        // between (its code dropped) while both ends kept theirs.
+        if (last >= code_.size() || last - first > 1 || !code_[first] || !code_[last])
+            mark(address, end);
     }
 
     // Drops code in the chunks the bus noted as written by the host, and
