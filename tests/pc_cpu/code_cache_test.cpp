@@ -55,6 +55,10 @@ const Pair pairs[] = {
     // A shorter program of other instructions where the first one's code was.
     Pair{"NewMachineShorterProgram", true, print_and_exit('A', 1), "A", 1,
          std::string{'\xB8', '\x03', '\x4C', '\xCD', '\x21'}, "", 3},
+    // The change lies far into one long block, in the next chunk of memory.
+    Pair{"NewMachineChangeFarIntoALongBlock", true,
+         std::string(300, '\x90') + print_and_exit('A', 1), "A", 1,
+         std::string(300, '\x90') + print_and_exit('D', 5), "D", 5},
     // A jump over bytes that the first program ran as code.
     Pair{"NewMachineJumpOverOldCode", true, print_and_exit('A', 1), "A", 1,
          "\xEB\x06" + std::string(6, '\x90') + print_and_exit('C', 4), "C", 4}};

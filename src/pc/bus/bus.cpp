@@ -197,8 +197,10 @@ void Bus::write(uint32_t address, uint8_t value) {
             return;
         }
     }
-    ram_->bytes[address] = value;
-    note_write(address, 1);
+    if (ram_->bytes[address] != value) {
+        ram_->bytes[address] = value;
+        note_write(address, 1);  // only a change can leave translated code stale
+    }
 }
 
 }  // namespace pc

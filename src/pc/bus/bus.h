@@ -37,6 +37,7 @@ class Bus {
     // Host writes into RAM note their chunks here, so that the CPU drops code
     // it translated from the old bytes before it runs on.
     static constexpr unsigned chunk_shift = 8;
+    static constexpr unsigned chunk = 1u << chunk_shift;
     static constexpr unsigned chunks = ram_size >> chunk_shift;
 
     // Removes its claim when destroyed; movable, not copyable.

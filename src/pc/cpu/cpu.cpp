@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -123,7 +124,8 @@ uint8_t BusMemory::read8(uint32_t a) {
 
 void BusMemory::write8(uint32_t a, uint8_t v) {
     if (a >= window_base && a < window_end) return bus_.write(a, v);
-    if (a < SIZE) {
+    // Only a change can leave translated code stale.
+    if (a < SIZE && ram_[a] != v) {
         ram_[a] = v;
         bus_.note_write(a, 1);
     }
@@ -137,10 +139,22 @@ void BusMemory::read(uint32_t a, void* dst, size_t n) {
     Memory::read(a, dst, n);
 }
 
+// Notes the chunks in which the bytes at `a` differ from `src`.
+void BusMemory::note_changes(uint32_t a, const void* src, size_t n) {
+    const auto* from = static_cast<const uint8_t*>(src);
+    size_t done = 0;
+    while (done < n) {
+        const uint32_t at = uint32_t(a + done);
+        const size_t part = std::min<size_t>(n - done, Bus::chunk - (at & (Bus::chunk - 1)));
+        if (std::memcmp(ram_ + at, from + done, part) != 0) bus_.note_write(at, part);
+        done += part;
+    }
+}
+
 void BusMemory::write(uint32_t a, const void* src, size_t n) {
     if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
+        note_changes(a, src, n);
         std::memcpy(ram_ + a, src, n);
-        bus_.note_write(a, n);
         return;
     }
     Memory::write(a, src, n);

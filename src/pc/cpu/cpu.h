@@ -45,6 +45,7 @@ class BusMemory : public Memory {
     void write(uint32_t addr, const void* src, size_t n) override;
 
   private:
+    void note_changes(uint32_t a, const void* src, size_t n);
     Bus& bus_;
     uint8_t* ram_;
 };

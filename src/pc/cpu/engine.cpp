@@ -118,15 +118,27 @@ void Engine::settle() {
 }
 
 void Engine::recheck() {
-    std::vector<uint16_t> stale;
+    // Only the bytes that changed are dropped: a chunk often holds data beside
+    // code (variables, a stack), and the code around them stays good.
+    constexpr size_t gap = 16;  // changes this close share one drop
+    bool dropped = false;
     for (uint16_t c : list_) {
         const size_t at = size_t(c) << shift;
-        if (std::memcmp(shadow_.get() + at, ram_ + at, chunk) != 0) stale.push_back(c);
+        uint8_t* old = shadow_.get() + at;
+        const uint8_t* now = ram_ + at;
+        if (std::memcmp(old, now, chunk) == 0) continue;
+        for (size_t i = 0; i < chunk; ++i) {
+            if (old[i] == now[i]) continue;
+            size_t last = i;
+            for (size_t j = i + 1; j < chunk && j - last <= gap; ++j)
+                if (old[j] != now[j]) last = j;
+            uc_ctl_remove_cache(uc_, at + i, at + last + 1);
+            i = last;
+        }
+        std::memcpy(old, now, chunk);
+        dropped = true;
     }
-    if (stale.empty()) return;
-    drop_runs(stale, [this](unsigned a, unsigned b) { drop(a, b); });
-    std::erase_if(list_, [this](uint16_t c) { return !code_[c]; });
-    straight_code_ = std::any_of(list_.begin(), list_.end(), written_straight);
+    if (dropped) last_block_ = ~0ull;
 }
 
 Engine& take_engine(Bus& bus, Cpu* owner) {
