@@ -92,9 +92,8 @@ void drop_runs(std::vector<uint16_t>& chunks, Drop drop) {
 
 }  // namespace
 
-void Engine::drop_written(Bus& bus) {
+void Engine::drop_noted(Bus& bus) {
     const auto& written = bus.written();
-    if (written.empty() && !straight_code_) return;
     std::vector<uint16_t> stale;
     for (uint16_t c : written)
         if (code_[c]) stale.push_back(c);

@@ -18,12 +18,10 @@
 #include <memory>
 #include <vector>
 
+#include "pc/bus/bus.h"
+
 struct uc_struct;
 struct uc_context;
-
-namespace pc {
-class Bus;
-}
 
 namespace pc::cpu {
 
@@ -57,7 +55,9 @@ class Engine {
     // Drops code in the chunks the bus noted as written by the host, and
     // code in the areas the host writes straight (the BIOS data area, video
     // memory), if any is there; clears the bus's notes.
-    void drop_written(Bus& bus);
+    void drop_written(Bus& bus) {
+        if (!bus.written().empty() || straight_code_) drop_noted(bus);
+    }
     // The CPU stopped: copies the chunks that hold code aside.
     void settle();
     // Drops the code of every chunk that changed since settle().
@@ -69,6 +69,7 @@ class Engine {
   private:
     static constexpr unsigned shift = 8, chunk = 1u << shift;
     static constexpr uint32_t ram_size_ = 0x110000;
+    void drop_noted(Bus& bus);
     void mark(uint64_t first, uint64_t last);
     // Drops the code of chunks first..last-1 and forgets that they held any.
     void drop(unsigned first, unsigned last);
