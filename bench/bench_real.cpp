@@ -2,7 +2,10 @@
 // host build's run of the same command, and a boot through the demo CONFIG.SYS
 // with the real enabler, CD-ROM and board drivers and the MSCDEX stand-in.
 #include <benchmark/benchmark.h>
+#include <unicorn/unicorn.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,6 +71,37 @@ void BM_BootDemoConfigSys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BootDemoConfigSys)->Unit(benchmark::kMillisecond);
+
+// What one guest store to RAM costs the engine, against a load: the real
+// enabler's run is mostly its stores (stack, variables), and every store takes
+// the engine's self-modifying-code check, in pages that hold code or not.
+// mov ecx, 1000000; l: mov [5000h], ax (or mov ax, [5000h]); dec ecx; jnz l; hlt
+void engine_memory_loop(benchmark::State& state, bool store) {
+    constexpr uint32_t n = 1'000'000;
+    const uint8_t code[] = {0x66, 0xB9, 0x40, 0x42, 0x0F, 0x00, uint8_t(store ? 0xA3 : 0xA1),
+                            0x00, 0x50, 0x66, 0x49, 0x75, 0xF9, 0xF4};
+    auto* ram = static_cast<uint8_t*>(std::aligned_alloc(4096, 0x100000));
+    std::memset(ram, 0, 0x100000);
+    std::memcpy(ram + 0x10000, code, sizeof code);
+    uc_engine* uc = nullptr;
+    uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+    uc_mem_map_ptr(uc, 0, 0x100000, UC_PROT_ALL, ram);
+    for (auto _ : state) {
+        uint32_t cs = 0x1000, ds = 0, ip = 0;
+        uc_reg_write(uc, UC_X86_REG_CS, &cs);
+        uc_reg_write(uc, UC_X86_REG_DS, &ds);
+        uc_reg_write(uc, UC_X86_REG_EIP, &ip);
+        benchmark::DoNotOptimize(uc_emu_start(uc, 0x10000, ~0ull, 0, 0));
+    }
+    uc_close(uc);
+    std::free(ram);
+    state.counters["ns/iteration"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+void BM_EngineStoreLoop(benchmark::State& state) { engine_memory_loop(state, true); }
+void BM_EngineLoadLoop(benchmark::State& state) { engine_memory_loop(state, false); }
+BENCHMARK(BM_EngineStoreLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineLoadLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench

@@ -20,8 +20,13 @@ void CpuTest::SetUp() {
             ("vx_pc_cpu_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(root_);
     fs::create_directories(root_ / "C");
-    const std::string ini = "[drives]\nC = " + (root_ / "C").string() + "\n" + extra_ini();
-    machine_ = std::make_unique<pc::Machine>(pc::Ini::parse(ini));
+    ini_ = "[drives]\nC = " + (root_ / "C").string() + "\n" + extra_ini();
+    machine_ = std::make_unique<pc::Machine>(pc::Ini::parse(ini_));
+}
+
+void CpuTest::new_machine() {
+    machine_.reset();
+    machine_ = std::make_unique<pc::Machine>(pc::Ini::parse(ini_));
 }
 
 void CpuTest::TearDown() {

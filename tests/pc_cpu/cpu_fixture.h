@@ -25,8 +25,12 @@ class CpuTest : public ::testing::Test {
     std::string read(const std::string& name) const;
     pc::RunResult run(const std::string& line, const pc::RunOptions& opt = {});
     pc::Machine& machine() { return *machine_; }
+    // Ends the machine and starts another one on the same drives (in the same
+    // process, so it gets the RAM and the CPU engine the first one had).
+    void new_machine();
 
     std::filesystem::path root_;
+    std::string ini_;
     std::unique_ptr<pc::Machine> machine_;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 namespace pc {
 
@@ -46,10 +48,48 @@ void Bus::Registration::release() {
     bus_ = nullptr;
 }
 
-void Bus::FreeRam::operator()(uint8_t* p) const { std::free(p); }
+namespace {
 
-Bus::Bus() : ram_(static_cast<uint8_t*>(std::aligned_alloc(4096, ram_size))) {
-    std::memset(ram_.get(), 0, ram_size);
+// The RAM buffers of machines that ended. Never freed: a buffer is reused by
+// the next machine, and the engines kept with it stay mapped onto its address.
+struct RamPool {
+    std::mutex lock;
+    std::vector<void*> free;
+};
+
+RamPool& ram_pool() {
+    static RamPool* pool = new RamPool;
+    return *pool;
+}
+
+}  // namespace
+
+void Bus::GiveBack::operator()(Ram* r) const {
+    RamPool& pool = ram_pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.free.push_back(r);
+}
+
+Bus::Bus() : written_bit_(chunks, 0) {
+    Ram* r = nullptr;
+    {
+        RamPool& pool = ram_pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (!pool.free.empty()) {
+            r = static_cast<Ram*>(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    if (!r) {
+        r = new Ram;
+        r->bytes = static_cast<uint8_t*>(std::aligned_alloc(4096, ram_size));
+        if (!r->bytes) {
+            delete r;
+            throw std::bad_alloc();
+        }
+    }
+    ram_.reset(r);
+    std::memset(r->bytes, 0, ram_size);
 }
 
 bool Bus::is_window(uint32_t address) const {
@@ -142,7 +182,7 @@ uint8_t Bus::read(uint32_t address) {
             return value;
         }
     }
-    return ram_[address];
+    return ram_->bytes[address];
 }
 
 void Bus::write(uint32_t address, uint8_t value) {
@@ -157,7 +197,10 @@ void Bus::write(uint32_t address, uint8_t value) {
             return;
         }
     }
-    ram_[address] = value;
+    if (ram_->bytes[address] != value) {
+        ram_->bytes[address] = value;
+        note_write(address, 1);  // only a change can leave translated code stale
+    }
 }
 
 }  // namespace pc

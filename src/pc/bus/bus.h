@@ -3,6 +3,8 @@
 // them; an unclaimed port reads FFh. Every access can be written to a trace.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +24,21 @@ class Bus {
     // The RAM buffer also holds the HMA (up to 10FFEFh) and is page-aligned,
     // so the CPU maps it straight.
     static constexpr uint32_t ram_size = 0x110000;
+
+    // What the CPU keeps with a RAM buffer: its engines, mapped onto the
+    // buffer's address, with the code they translated. The buffers come from
+    // a process-wide pool and keep this with them, so the next machine's CPU
+    // finds its engine (and its code) again instead of building a new one.
+    class RamUser {
+      public:
+        virtual ~RamUser() = default;
+    };
+
+    // Host writes into RAM note their chunks here, so that the CPU drops code
+    // it translated from the old bytes before it runs on.
+    static constexpr unsigned chunk_shift = 8;
+    static constexpr unsigned chunk = 1u << chunk_shift;
+    static constexpr unsigned chunks = ram_size >> chunk_shift;
 
     // Removes its claim when destroyed; movable, not copyable.
     class Registration {
@@ -62,7 +79,26 @@ class Bus {
     }
 
     // RAM without trace or device windows (the screen, the BIOS data area).
-    uint8_t* ram() { return ram_.get(); }
+    // Written straight, it is not noted (see note_write).
+    uint8_t* ram() { return ram_->bytes; }
+    // The CPU's state kept with this RAM buffer (null until a CPU made it).
+    std::unique_ptr<RamUser>& ram_user() { return ram_->user; }
+
+    void note_write(uint32_t address, size_t n) {
+        if (address >= ram_size || n == 0) return;
+        const uint32_t last = std::min<uint32_t>(uint32_t(address + n - 1), ram_size - 1);
+        for (uint32_t c = address >> chunk_shift; c <= last >> chunk_shift; ++c)
+            if (!written_bit_[c]) {
+                written_bit_[c] = 1;
+                written_.push_back(uint16_t(c));
+            }
+    }
+    // The chunks noted since the last clear_written(), each once.
+    const std::vector<uint16_t>& written() const { return written_; }
+    void clear_written() {
+        for (uint16_t c : written_) written_bit_[c] = 0;
+        written_.clear();
+    }
     // A device window covers this address (the CPU routes it through the bus).
     bool is_window(uint32_t address) const;
 
@@ -81,10 +117,17 @@ class Bus {
     struct MemClaim;
     void unregister(int id);
     void notify(bool is_write, uint16_t port, uint8_t value);
-    struct FreeRam {
-        void operator()(uint8_t* p) const;
+    // A pooled buffer (page-aligned, so the CPU maps it straight).
+    struct Ram {
+        uint8_t* bytes = nullptr;
+        std::unique_ptr<RamUser> user;
     };
-    std::unique_ptr<uint8_t[], FreeRam> ram_;
+    struct GiveBack {
+        void operator()(Ram* r) const;
+    };
+    std::unique_ptr<Ram, GiveBack> ram_;
+    std::vector<uint8_t> written_bit_;
+    std::vector<uint16_t> written_;
     std::vector<PortClaim> ports_;
     std::vector<MemClaim> windows_;
     std::vector<std::pair<int, PortObserver>> observers_;

@@ -2,18 +2,20 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "pc/bus/bus.h"
+#include "pc/cpu/engine.h"
 
 namespace pc::cpu {
 
 namespace {
 
 // Device windows live in the adapter area; the CPU reaches it through the bus.
-constexpr uint32_t window_base = 0xC0000, window_end = 0xF0000;
+constexpr uint32_t window_base = Engine::window_base, window_end = Engine::window_end;
 
 }  // namespace
 
@@ -122,7 +124,11 @@ uint8_t BusMemory::read8(uint32_t a) {
 
 void BusMemory::write8(uint32_t a, uint8_t v) {
     if (a >= window_base && a < window_end) return bus_.write(a, v);
-    if (a < SIZE) ram_[a] = v;
+    // Only a change can leave translated code stale.
+    if (a < SIZE && ram_[a] != v) {
+        ram_[a] = v;
+        bus_.note_write(a, 1);
+    }
 }
 
 void BusMemory::read(uint32_t a, void* dst, size_t n) {
@@ -133,8 +139,21 @@ void BusMemory::read(uint32_t a, void* dst, size_t n) {
     Memory::read(a, dst, n);
 }
 
+// Notes the chunks in which the bytes at `a` differ from `src`.
+void BusMemory::note_changes(uint32_t a, const void* src, size_t n) {
+    const auto* from = static_cast<const uint8_t*>(src);
+    size_t done = 0;
+    while (done < n) {
+        const uint32_t at = uint32_t(a + done);
+        const size_t part = std::min<size_t>(n - done, Bus::chunk - (at & (Bus::chunk - 1)));
+        if (std::memcmp(ram_ + at, from + done, part) != 0) bus_.note_write(at, part);
+        done += part;
+    }
+}
+
 void BusMemory::write(uint32_t a, const void* src, size_t n) {
     if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
+        note_changes(a, src, n);
         std::memcpy(ram_ + a, src, n);
         return;
     }
@@ -144,12 +163,16 @@ void BusMemory::write(uint32_t a, const void* src, size_t n) {
 // The C callbacks of the engine; a C++ exception must never cross them, so
 // anything thrown is kept and thrown again when the slice has ended.
 struct CpuHooks {
-    static Cpu& of(void* user) { return *static_cast<Cpu*>(user); }
+    static Engine& engine(void* user) { return *static_cast<Engine*>(user); }
+    static Cpu& of(void* user) { return *engine(user).owner; }
 
     static void on_interrupt(uc_engine* uc, uint32_t n, void* user) {
         Cpu& c = of(user);
         try {
             interrupt(c, uc, n);
+            // A service may have written over code (a file read, a program
+            // loaded): the CPU must not run what it translated from the old bytes.
+            engine(user).drop_written(c.bus_);
         } catch (...) {
             c.pending_ = std::current_exception();
             uc_emu_stop(uc);
@@ -197,8 +220,10 @@ struct CpuHooks {
 
     // The slices: the engine stops at the start of a block once the slice has
     // run its blocks (a stop from another thread can replay part of a block).
-    static void on_block(uc_engine* uc, uint64_t, uint32_t, void* user) {
-        Cpu& c = of(user);
+    static void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* user) {
+        Engine& e = engine(user);
+        e.ran(address, size);
+        Cpu& c = *e.owner;
         if (++c.blocks_ >= c.slice_end_ ||
             (c.irq_held_ && c.interrupts_enabled() && !c.protected_mode())) {
             c.slice_over_ = true;
@@ -249,37 +274,36 @@ struct CpuHooks {
     }
 };
 
-Cpu::Cpu(Bus& bus) : bus_(bus), memory_(bus) {
-    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "CPU");
-    uint8_t* ram = bus.ram();
-    check(uc_mem_map_ptr(uc_, 0, window_base, UC_PROT_ALL, ram), "memory");
-    check(uc_mmio_map(uc_, window_base, window_end - window_base, CpuHooks::on_window_read, this,
-                      CpuHooks::on_window_write, this),
+void install_hooks(Engine& e) {
+    uc_engine* uc = e.uc();
+    void* user = &e;
+    check(uc_mmio_map(uc, window_base, window_end - window_base, CpuHooks::on_window_read, user,
+                      CpuHooks::on_window_write, user),
           "device windows");
-    check(
-        uc_mem_map_ptr(uc_, window_end, Bus::ram_size - window_end, UC_PROT_ALL, ram + window_end),
-        "memory");
     uc_hook h;
-    check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(CpuHooks::on_interrupt), this,
+    check(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(CpuHooks::on_interrupt), user,
                       1, 0),
           "hook");
-    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_in), this, 1, 0,
+    check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_in), user, 1, 0,
                       UC_X86_INS_IN),
           "hook");
-    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_out), this, 1, 0,
+    check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(CpuHooks::on_out), user, 1, 0,
                       UC_X86_INS_OUT),
           "hook");
-    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(CpuHooks::on_block), this, 1,
-                      0),
-          "hook");
-    check(uc_hook_add(uc_, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(CpuHooks::on_unmapped),
-                      this, 1, 0),
+    check(
+        uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(CpuHooks::on_block), user, 1, 0),
+        "hook");
+    check(uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(CpuHooks::on_unmapped),
+                      user, 1, 0),
           "hook");
 }
 
-Cpu::~Cpu() {
-    if (uc_) uc_close(uc_);
+Cpu::Cpu(Bus& bus) : bus_(bus), memory_(bus) {
+    engine_ = &take_engine(bus, this);
+    uc_ = engine_->uc();
 }
+
+Cpu::~Cpu() { give_engine(*engine_); }
 
 void Cpu::init_vectors() {
     const uint32_t bios = linear(bios_segment, 0);
@@ -425,22 +449,51 @@ uint64_t Cpu::resume_address(const Regs& r) {
     uint8_t jmp[5] = {0xE9};
     const uint32_t rel = r.eip - (ip + 5);
     std::memcpy(jmp + 1, &rel, 4);
-    memory_.write(resume_stub, jmp, sizeof jmp);
-    uc_ctl_remove_cache(uc_, resume_stub, resume_stub + sizeof jmp);
+    memory_.write(resume_stub, jmp, sizeof jmp);  // dropped from the code before the slice
     return uint64_t(r.cs) * 16 + ip;
 }
 
-void Cpu::flush_code() { uc_ctl_remove_cache(uc_, 0, Bus::ram_size); }
+void Cpu::reset() {
+    engine_->reset();
+    irq_held_ = false;
+}
+
+void Cpu::pause_code() {
+    engine_->drop_written(bus_);
+    engine_->settle();
+}
+
+void Cpu::recheck_code() {
+    bus_.clear_written();
+    engine_->recheck();
+}
 
 void Cpu::run(const SliceHook& between) {
+    // Whatever changed since the CPU last stopped (a program loaded, another
+    // machine on this engine) is dropped from the translated code first. A run
+    // from inside a service of this CPU's own run only drops the host's writes:
+    // the copy of the code is the outer run's to take when it stops.
+    const bool outer = running_;
+    if (outer)
+        engine_->drop_written(bus_);
+    else
+        recheck_code();
     running_ = true;
     stop_ = false;
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{running_};
+        Cpu& c;
+        bool outer;
+        ~Done() {
+            c.running_ = outer;
+            if (outer)
+                c.engine_->drop_written(c.bus_);
+            else
+                c.pause_code();
+        }
+    } done{*this, outer};
     while (!stop_) {
         const uint64_t begin = resume_address(regs());
+        engine_->drop_written(bus_);
         const uint64_t first = blocks_;
         slice_end_ = blocks_ + slice_blocks;
         slice_over_ = false;

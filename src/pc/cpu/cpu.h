@@ -20,6 +20,8 @@ class Bus;
 
 namespace pc::cpu {
 
+class Engine;
+
 // The CPU stopped on a fault the program cannot go on from: the message names
 // it and CS:IP ("Invalid opcode at 1234:0010").
 class CpuFault : public std::runtime_error {
@@ -43,6 +45,7 @@ class BusMemory : public Memory {
     void write(uint32_t addr, const void* src, size_t n) override;
 
   private:
+    void note_changes(uint32_t a, const void* src, size_t n);
     Bus& bus_;
     uint8_t* ram_;
 };
@@ -97,9 +100,18 @@ class Cpu {
     // one that came in protected mode waits for real mode with IF set.
     void hold_interrupt(bool on) { irq_held_ = on; }
     bool protected_mode() const;
-    // Invalidates translated code after memory was changed behind the CPU's back
-    // (a program loaded over old code).
-    void flush_code();
+    // Translated code outlives a run and the Cpu (engines are pooled with the
+    // machine's RAM), and is dropped where memory changed behind the CPU's
+    // back: host writes through BusMemory before the CPU resumes, anything
+    // else at the start of run(). A caller that lets other code change memory
+    // while this CPU waits in a service (a nested run on a second Cpu) calls
+    // pause_code() before and recheck_code() after.
+    void pause_code();
+    void recheck_code();
+    // Back to the state of a new CPU (real mode, the registers, descriptor
+    // tables and control registers of a reset), keeping the translated code.
+    // Not while it runs.
+    void reset();
 
     // The slice length (blocks of code run) between timer checks.
     static constexpr uint64_t slice_blocks = 100000;
@@ -112,6 +124,7 @@ class Cpu {
     uint64_t resume_address(const Regs& r);
     void service(uint8_t vector);
     [[noreturn]] void fault(const std::string& what);
+    Engine* engine_ = nullptr;
     uc_struct* uc_ = nullptr;
     Bus& bus_;
     BusMemory memory_;

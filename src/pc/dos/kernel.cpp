@@ -78,9 +78,11 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
                         dos::FILE* std_out) {
     start();
     // A host program started from a CPU program runs a CPU program of its own:
-    // a second CPU over the same memory; the first one's code cache is stale after.
+    // a second CPU over the same memory; what it changes is checked against the
+    // first one's code when that one resumes.
     bool nested = cpus_.back()->running();
     if (nested) {
+        cpus_.back()->pause_code();
         cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
         install_services(*cpus_.back());
     }
@@ -90,11 +92,14 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
         ~PopCpu() {
             if (nested) {
                 k.cpus_.pop_back();
-                k.cpus_.back()->flush_code();
+                k.cpus_.back()->recheck_code();
             }
         }
     } pop{*this, nested};
     cpu::Cpu& c = *cpus_.back();
+    // A program started by the host finds the CPU as DOS leaves it, whatever
+    // the one before did with it (left it in protected mode, say).
+    if (!nested) c.reset();
 
     std::vector<uint8_t> t(tail.begin(), tail.end());
     if (t.size() > 126) t.resize(126);
@@ -114,7 +119,6 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     files_->init_handles(l.psp, std_out);
     const Regs saved = c.regs();
     c.set_regs(l.entry);
-    c.flush_code();
     top_status_ = 0;
     try {
         run_cpu(c);
@@ -135,6 +139,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
 void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off, dos::FILE* std_out) {
     cpu::Cpu& c = cpu();
+    if (!c.running()) c.reset();
     files_->init_handles(system_psp, std_out);
     const Regs saved = c.regs();
     for (uint16_t entry : {strategy, interrupt}) {
@@ -152,7 +157,6 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
         mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
         mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
         c.set_regs(r);
-        c.flush_code();
         try {
             run_cpu(c);
         } catch (...) {

@@ -323,12 +323,12 @@ void Kernel::exec(Regs& r) {
         mem.write16(block + 0x10, e.ss);
         mem.write16(block + 0x12, e.ip());
         mem.write16(block + 0x14, e.cs);
-        cpus_.back()->flush_code();
         r.ok();
         return;
     }
+    // The image went in through the bus: the CPU drops the code it overwrote
+    // when this call returns.
     procs_.push_back(p);
-    cpus_.back()->flush_code();
     r = l.entry;
 }
 

@@ -1,0 +1,168 @@
+#include "pc/cpu/engine.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pc/bus/bus.h"
+#include "pc/cpu/cpu.h"
+
+namespace pc::cpu {
+
+namespace {
+
+void check(uc_err e, const char* what) {
+    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + stop_reason(e, 0));
+}
+
+// Areas that host code writes straight into RAM, past the bus's notes.
+constexpr unsigned bda_chunk = 0x400 >> 8;
+constexpr unsigned video_first = 0xA0000 >> 8, video_end = 0xC0000 >> 8;
+
+bool written_straight(unsigned c) { return c == bda_chunk || (c >= video_first && c < video_end); }
+
+// The engines kept with one RAM buffer: one per CPU that runs at the same time
+// (a nested run has its own), each free again when its Cpu ends.
+struct Engines : Bus::RamUser {
+    std::vector<std::unique_ptr<Engine>> all;
+    std::vector<bool> busy;
+};
+
+}  // namespace
+
+Engine::Engine(uint8_t* ram)
+    : ram_(ram), shadow_(new uint8_t[ram_size_]), code_(ram_size_ >> shift, 0) {
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "CPU");
+    try {
+        check(uc_mem_map_ptr(uc_, 0, window_base, UC_PROT_ALL, ram), "memory");
+        check(
+            uc_mem_map_ptr(uc_, window_end, ram_size_ - window_end, UC_PROT_ALL, ram + window_end),
+            "memory");
+        install_hooks(*this);
+        check(uc_context_alloc(uc_, &fresh_), "CPU");
+        check(uc_context_save(uc_, fresh_), "CPU");
+    } catch (...) {
+        if (fresh_) uc_context_free(fresh_);
+        uc_close(uc_);
+        throw;
+    }
+}
+
+Engine::~Engine() {
+    if (fresh_) uc_context_free(fresh_);
+    if (uc_) uc_close(uc_);
+}
+
+void Engine::reset() { check(uc_context_restore(uc_, fresh_), "CPU"); }
+
+void Engine::mark(uint64_t first, uint64_t last) {
+    if (first >= ram_size_) return;
+    last = std::min<uint64_t>(last, ram_size_ - 1);
+    for (unsigned c = unsigned(first >> shift); c <= unsigned(last >> shift); ++c) {
+        if (code_[c]) continue;
+        code_[c] = 1;
+        list_.push_back(uint16_t(c));
+        if (written_straight(c)) straight_code_ = true;
+    }
+}
+
+void Engine::drop(unsigned first, unsigned last) {
+    uc_ctl_remove_cache(uc_, uint64_t(first) << shift, uint64_t(last) << shift);
+    for (unsigned c = first; c < last; ++c) code_[c] = 0;
+    // The next block at the same address is translated again and must mark anew.
+    last_block_ = ~0ull;
+}
+
+namespace {
+
+// Drops the runs of consecutive chunks in `chunks` (sorted here).
+template <class Drop>
+void drop_runs(std::vector<uint16_t>& chunks, Drop drop) {
+    std::sort(chunks.begin(), chunks.end());
+    size_t i = 0;
+    while (i < chunks.size()) {
+        size_t j = i + 1;
+        while (j < chunks.size() && chunks[j] == chunks[j - 1] + 1) ++j;
+        drop(chunks[i], unsigned(chunks[j - 1]) + 1);
+        i = j;
+    }
+}
+
+}  // namespace
+
+void Engine::drop_noted(Bus& bus) {
+    const auto& written = bus.written();
+    std::vector<uint16_t> stale;
+    for (uint16_t c : written)
+        if (code_[c]) stale.push_back(c);
+    if (straight_code_)
+        for (uint16_t c : list_)
+            if (written_straight(c) && code_[c] &&
+                std::find(stale.begin(), stale.end(), c) == stale.end())
+                stale.push_back(c);
+    bus.clear_written();
+    if (stale.empty()) return;
+    drop_runs(stale, [this](unsigned a, unsigned b) { drop(a, b); });
+    std::erase_if(list_, [this](uint16_t c) { return !code_[c]; });
+    straight_code_ = std::any_of(list_.begin(), list_.end(), written_straight);
+}
+
+void Engine::settle() {
+    for (uint16_t c : list_) {
+        const size_t at = size_t(c) << shift;
+        std::memcpy(shadow_.get() + at, ram_ + at, chunk);
+    }
+}
+
+void Engine::recheck() {
+    // Only the bytes that changed are dropped: a chunk often holds data beside
+    // code (variables, a stack), and the code around them stays good.
+    constexpr size_t gap = 16;  // changes this close share one drop
+    bool dropped = false;
+    for (uint16_t c : list_) {
+        const size_t at = size_t(c) << shift;
+        uint8_t* old = shadow_.get() + at;
+        const uint8_t* now = ram_ + at;
+        if (std::memcmp(old, now, chunk) == 0) continue;
+        for (size_t i = 0; i < chunk; ++i) {
+            if (old[i] == now[i]) continue;
+            size_t last = i;
+            for (size_t j = i + 1; j < chunk && j - last <= gap; ++j)
+                if (old[j] != now[j]) last = j;
+            uc_ctl_remove_cache(uc_, at + i, at + last + 1);
+            i = last;
+        }
+        std::memcpy(old, now, chunk);
+        dropped = true;
+    }
+    if (dropped) last_block_ = ~0ull;
+}
+
+Engine& take_engine(Bus& bus, Cpu* owner) {
+    auto& user = bus.ram_user();
+    if (!user) user = std::make_unique<Engines>();
+    auto& pool = static_cast<Engines&>(*user);
+    size_t i = 0;
+    while (i < pool.all.size() && pool.busy[i]) ++i;
+    if (i == pool.all.size()) {
+        pool.all.push_back(std::make_unique<Engine>(bus.ram()));
+        pool.busy.push_back(false);
+    } else {
+        pool.all[i]->reset();
+    }
+    pool.busy[i] = true;
+    pool.all[i]->owner = owner;
+    pool.all[i]->pool = &pool;
+    return *pool.all[i];
+}
+
+void give_engine(Engine& e) {
+    e.owner = nullptr;
+    auto& pool = *static_cast<Engines*>(e.pool);
+    for (size_t i = 0; i < pool.all.size(); ++i)
+        if (pool.all[i].get() == &e) pool.busy[i] = false;
+}
+
+}  // namespace pc::cpu
