@@ -17,6 +17,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from processes import process_case
+
 SOURCE = Path(__file__).resolve().parent.parent
 KEYS_INSTALL = "Enter,Space,Down,F10,Space,F10,Enter"  # English, component 1, automatic mode
 KEYS_UNINSTALL = "Y,Enter"
@@ -260,6 +262,7 @@ def main():
         files_case(build, tmp, 100, 1 << 20, 5, report)
         config_case(build, tmp, 100000, 5, report)
         demo_case(build, tmp, 3 if quick else 5)
+        process_case(build, tmp, 11 if quick else 31)
 
     print(f"{'what':<16}{'N':>7}{'size':>9}{'vxpc s':>10}{'host s':>10}{'ratio':>8}"
           f"{'peak MB':>9}")

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrashCase{"invalid_opcode", "CRASH", "before the crash\n",
                                 "Invalid opcode at ", ":0107"},
                       CrashCase{"jump_into_unmapped_memory", "PMJUMP", "into protected mode\n",
-                                "Jump into unmapped memory at 00200000h at 0008:", "00200000"}),
+                                "Jump into unmapped memory (00200000h) at 0008:", "00200000"}),
     [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
 
 // Every way the engine can stop is named in vxpc's words, never the engine's.

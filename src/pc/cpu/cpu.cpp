@@ -263,10 +263,10 @@ struct CpuHooks {
         Cpu& c = of(user);
         Regs r = c.regs();
         char text[128];
-        std::snprintf(text, sizeof text, "%s %08llXh at ",
-                      type == UC_MEM_FETCH_UNMAPPED   ? "Jump into unmapped memory at"
-                      : type == UC_MEM_WRITE_UNMAPPED ? "Write to unmapped memory at"
-                                                      : "Read of unmapped memory at",
+        std::snprintf(text, sizeof text, "%s (%08llXh) at ",
+                      type == UC_MEM_FETCH_UNMAPPED   ? "Jump into unmapped memory"
+                      : type == UC_MEM_WRITE_UNMAPPED ? "Write to unmapped memory"
+                                                      : "Read of unmapped memory",
                       static_cast<unsigned long long>(address));
         c.fault_ = text + where(r.cs, r.eip);
         uc_emu_stop(uc);
