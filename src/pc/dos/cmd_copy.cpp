@@ -1,4 +1,6 @@
 // COPY: a file to a file or into a directory, wildcards in the source, /V.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +87,17 @@ std::vector<std::string> matching(const std::string& pattern) {
     return names;
 }
 
+// Whether DOS path `to` names the existing host file `host`: only a target
+// that exists is looked at on the host.
+bool same_host_file(Machine& m, const std::string& host, const std::string& to) {
+    const auto t = m.dos().lookup(to, true);
+    if (!t || !t->exists || t->device != dospath::Device::none) return false;
+    struct stat sa {
+    }, sb{};
+    return stat(host.c_str(), &sa) == 0 && stat(t->host.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void copied(unsigned n) { dos::printf("%9u file(s) copied\n", n); }
 
 }  // namespace
@@ -111,9 +124,15 @@ int cmd_copy(Interpreter& in, const Args& a) {
     }
     const std::string& source = args[0];
     const std::string target = args.size() > 1 ? args[1] : "";
-    const bool source_is_dir = is_directory(m, source);
+    // One lookup of the source gives its kind and, for one plain file named
+    // without wildcards, the name a search would list: no search, no look at
+    // the host for a size and date nobody reads.
+    const auto src = source.empty() ? std::nullopt : m.dos().lookup(source, true);
+    const bool source_is_dir = src && src->directory;
     const std::string pattern = source_is_dir ? join_path(source, "*.*") : source;
-    const auto names = matching(pattern);
+    const bool one_file = src && src->plain && src->device == dospath::Device::none &&
+                          !src->parts.empty() && !has_wildcards(source);
+    const auto names = one_file ? std::vector<std::string>{src->parts.back()} : matching(pattern);
     if (names.empty()) {
         dos::printf("File not found - %s\n", upper(source).c_str());
         copied(0);
@@ -134,7 +153,7 @@ int cmd_copy(Interpreter& in, const Args& a) {
                                : renaming
                                    ? directory_part(target) + map_name(name_part(target), name)
                                    : target;
-        if (same_file(m, from, to)) {
+        if (one_file ? same_host_file(m, src->host, to) : same_file(m, from, to)) {
             if (combine) continue;  // the target itself is not read into itself
             dos::printf("File cannot be copied onto itself\n");
             status = 1;

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr size_t kMaxPushback = 4;
+// The most one read of the host hands out at once (Linux); a shorter answer to
+// a longer request says nothing about the end.
+constexpr size_t kMaxOneRead = 0x7ffff000;
 
 uint64_t file_size(int fd) {
     struct stat st {};
@@ -149,6 +152,9 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
                 eof_ = true;
                 break;
             }
+            // Less than asked of a plain file is its end: the read stops
+            // there, without a second call that would only hear so.
+            if (size_t(r) < want - got && want - got <= kMaxOneRead) eof_ = true;
             pos_ += uint64_t(r);
             got += size_t(r);
             continue;
