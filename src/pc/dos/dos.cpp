@@ -403,7 +403,7 @@ int Dos::close(dos::FILE* f) {
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
     const fs::path* replaced = (*it)->replacement_target();
-    const fs::path target = replaced ? *replaced : fs::path();
+    const std::string target = replaced ? replaced->native() : std::string();
     const bool in_place = (*it)->replaces_in_place();
     dos::FILE& s = **it;
     // A cleanly ended stream of a file the index knows leaves its descriptor
@@ -415,7 +415,7 @@ int Dos::close(dos::FILE* f) {
     } else {
         rc = s.close();
     }
-    if (!target.empty() && !in_place) drop_kept(target.native());
+    if (!target.empty() && !in_place) drop_kept(target);
     // A new file written in place is already known; a swap or a removal is news.
     if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
