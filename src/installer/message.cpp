@@ -178,7 +178,8 @@ void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bo
                     int sprache, char modus) {
     const std::string zielname = letzter_namensteil(name);
     const std::string zieldatei = pfad_verbinden(ziel, zielname.c_str());
-    if (datei_vorhanden(zieldatei) && fragen) {
+    // Asked first: without a question to ask, the target is not looked up.
+    if (fragen && datei_vorhanden(zieldatei)) {
         char titel[136];
         std::snprintf(titel, sizeof titel, "%s", zielname.c_str());
         std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);

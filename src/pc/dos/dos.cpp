@@ -199,6 +199,26 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     bool may_create = m->append || m->replace;
     auto r = resolve(path, !may_create);
     if (!r) return nullptr;
+    return open_found(*r, *m, owner);
+}
+
+dos::FILE* Dos::open(const Resolved& found, const std::string& mode, Program* owner) {
+    Drives::Call call(drives_);
+    auto m = dos::FILE::parse_mode(mode);
+    if (!m) {
+        fail(DosError::invalid_access);
+        return nullptr;
+    }
+    if (!found.exists && !m->append && !m->replace) {
+        fail(DosError::file_not_found);
+        return nullptr;
+    }
+    return open_found(found, *m, owner);
+}
+
+dos::FILE* Dos::open_found(const Resolved& found, const dos::FILE::Mode& mode, Program* owner) {
+    const Resolved* r = &found;
+    const dos::FILE::Mode* m = &mode;
     if (r->device != dospath::Device::none) {
         return add(std::make_unique<dos::FILE>(device_sink(r->device), *m), owner);
     }
@@ -576,6 +596,11 @@ int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
         return e.name != "." && e.name != ".." && dospath::device(e.name) != dospath::Device::none;
     });
     if (entries.empty()) return fail(DosError::no_more_files);
+    if (entries.size() == 1) {
+        // One name (mostly a file looked for by its name): nothing to keep.
+        fill(blk, entries.front(), searches_.start_single());
+        return 0;
+    }
     int handle = searches_.start(std::move(entries));
     fill(blk, *searches_.next(handle), handle);
     return 0;

@@ -66,6 +66,9 @@ class Dos {
 
     // Streams. `owner` is the program that opened it (for close_all).
     dos::FILE* open(const std::string& path, const std::string& mode, Program* owner);
+    // The same for what lookup() has just found (within the same call into
+    // the layer): no second lookup of the path.
+    dos::FILE* open(const Resolved& found, const std::string& mode, Program* owner);
     // A binary stream whose bytes go to `sink` (standard output, redirection).
     dos::FILE* open_sink(dos::FILE::Sink sink, Program* owner);
     bool is_open(const dos::FILE* f) const;
@@ -96,6 +99,7 @@ class Dos {
     int fail(DosError e) const;
     std::optional<Resolved> resolve(const std::string& path, bool must_exist) const;
     dos::FILE* add(std::unique_ptr<dos::FILE> f, Program* owner);
+    dos::FILE* open_found(const Resolved& r, const dos::FILE::Mode& m, Program* owner);
     // `kept`: a descriptor of the file taken from an earlier stream, with
     // `st` as the host has just told of it.
     dos::FILE* open_host(const Resolved& r, const dos::FILE::Mode& m, int kept = -1,

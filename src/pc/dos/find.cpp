@@ -138,6 +138,11 @@ int Searches::start(std::vector<DirEntry> entries) {
     return last_handle_;
 }
 
+int Searches::start_single() {
+    last_handle_ = last_handle_ == INT32_MAX ? 1 : last_handle_ + 1;
+    return last_handle_;
+}
+
 std::optional<DirEntry> Searches::next(int handle) {
     auto it = open_.find(handle);
     if (it == open_.end()) return std::nullopt;

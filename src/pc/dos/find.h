@@ -44,6 +44,9 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::strin
 class Searches {
   public:
     int start(std::vector<DirEntry> entries);  // handle of the search; its first entry is next
+    // The handle of a search whose only entry the caller hands out itself:
+    // nothing is kept, findnext finds no more.
+    int start_single();
     std::optional<DirEntry> next(int handle);
 
   private:
