@@ -6,7 +6,9 @@ N files against cp of the same files, the uninstaller against rm -rf, the
 CONFIG.SYS edit of a long file against sed and its removal against grep -v, and
 the peak memory of each vxpc run (the child's maximum resident set).
 
-usage: compare.py BUILD_DIR [--quick]
+usage: compare.py BUILD_DIR [--quick] [--no-demo]
+
+--no-demo leaves out the demo installation (DOS build against host build).
 """
 
 import os
@@ -254,6 +256,7 @@ def main():
         raise SystemExit(__doc__)
     build = Path(sys.argv[1]).resolve()
     quick = "--quick" in sys.argv
+    demo = "--no-demo" not in sys.argv
     counts = [100, 1000] if quick else [100, 1000, 5000]
     report = []
     with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
@@ -261,7 +264,8 @@ def main():
             files_case(build, tmp, n, 4096, 3 if n >= 5000 else 5, report)
         files_case(build, tmp, 100, 1 << 20, 5, report)
         config_case(build, tmp, 100000, 5, report)
-        demo_case(build, tmp, 3 if quick else 5)
+        if demo:
+            demo_case(build, tmp, 3 if quick else 5)
         process_case(build, tmp, 11 if quick else 31)
 
     print(f"{'what':<16}{'N':>7}{'size':>9}{'vxpc s':>10}{'host s':>10}{'ratio':>8}"

@@ -114,7 +114,10 @@ void fortschritt_zeigen(const Fortschritt& p, const std::string& name) {
     con::print("%d   /   %d  ", p.fertig, p.gesamt);
 }
 
-void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache, char modus) {
+// `laufwerk_text`: the "copying to" line, looked up once for the whole run
+// (the catalogue is searched line by line for every lookup).
+void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache, char modus,
+                const std::string& laufwerk_text) {
     // The log may not be openable on this disk's drive; find out before copying.
     // It stays open for this file's entry.
     dos::FILE* log = dos::fopen(log_pfad().c_str(), "a");
@@ -124,7 +127,7 @@ void eine_kopie(const KopierEintrag& e, c_window& w, Fortschritt& p, int sprache
     con::text_background(CBLUE);
     datei_anfang(w);
     w.win_print("");
-    w.win_print(printvor("fco04"));
+    w.win_print(laufwerk_text.c_str());
     w.win_print(inst().show_drivename());
     w.win_print("");
     w.win_print("");
@@ -175,7 +178,8 @@ void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bo
                     int sprache, char modus) {
     const std::string zielname = letzter_namensteil(name);
     const std::string zieldatei = pfad_verbinden(ziel, zielname.c_str());
-    if (datei_vorhanden(zieldatei) && fragen) {
+    // Asked first: without a question to ask, the target is not looked up.
+    if (fragen && datei_vorhanden(zieldatei)) {
         char titel[136];
         std::snprintf(titel, sizeof titel, "%s", zielname.c_str());
         std::strncat(titel, printvor(frage_id), sizeof titel - std::strlen(titel) - 1);
@@ -242,6 +246,7 @@ int file_copy(int16_t* flags, int sprache, char modus) {
         return 0;
     }
     log_anhaengen("[FILE]\n");
+    const std::string laufwerk_text = printvor("fco04");
     do {
         if (std::strstr(zeile, "[CONFIG]") != nullptr) break;
         KopierEintrag e;
@@ -249,7 +254,7 @@ int file_copy(int16_t* flags, int sprache, char modus) {
         for (char c : e.auswahl) {
             if (!gewaehlt(flags, c)) continue;
             skript = diskette_holen(skript, e.diskette);
-            eine_kopie(e, w, p, sprache, modus);
+            eine_kopie(e, w, p, sprache, modus, laufwerk_text);
         }
     } while (script_gets(zeile, skript) != nullptr);
     dos::fclose(skript);

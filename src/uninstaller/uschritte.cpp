@@ -1,6 +1,7 @@
 #include "uninstaller/uschritte.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "pc/api.h"
 #include "tui/extio.h"
@@ -74,11 +75,18 @@ bool ist_laufwerk(const std::string& t) {
 
 }  // namespace
 
+// The field gets the name and blanks to its end in one write (the same cells
+// as blanking the field first); the cursor ends behind the name as before.
 void zeige_name(const std::string& name) {
     con::text_colour(15);
-    clear(20, 17, 20 + int(FELD) - 1, 17);
+    const size_t n = name.size() < FELD ? name.size() : FELD;
+    char feld[FELD + 1];
+    std::memcpy(feld, name.data(), n);
+    std::memset(feld + n, ' ', FELD - n);
+    feld[FELD] = '\0';
     con::go_to(20, 17);
-    show_string(name.substr(0, FELD).c_str());
+    show_string(feld);
+    con::go_to(20 + int(n), 17);
 }
 
 void datei_loeschen() {

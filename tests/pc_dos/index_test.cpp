@@ -1,6 +1,11 @@
 // The folder indexes behind the lookups: what another process does on the host
 // between two DOS calls is seen at the next call, and the layer's own creates,
 // deletes and renames show at once.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
 
 #include "dos_fixture.h"
@@ -261,4 +266,64 @@ TEST_F(DosTest, AReadAfterTheHostChangedTheFileSeesTheChange) {
     EXPECT_EQ(read_all(), Lines{"through DOS\n"});
     ASSERT_EQ(dos->remove("C:\\S.TXT"), 0);
     EXPECT_EQ(read_all(), Lines{"(none)"});
+}
+
+// An append takes the descriptor an earlier append left (the uninstall log
+// gets one entry per file copied), and still writes where the file is now:
+// what another process did to the file or its name in between counts.
+TEST_F(DosTest, AppendsThroughAKeptDescriptorFollowTheHost) {
+    boot();
+    auto append = [&](const char* text) {
+        dos::FILE* f = dos->open("C:\\LOG.TXT", "a", nullptr);
+        if (f == nullptr) return false;
+        const bool ok = f->write(text, std::strlen(text));
+        return dos->close(f) == 0 && ok;
+    };
+    ASSERT_TRUE(append("one\n"));
+    ASSERT_TRUE(append("two\n"));
+    EXPECT_EQ(get(c / "LOG.TXT"), "one\r\ntwo\r\n");
+    { std::ofstream(c / "LOG.TXT", std::ios::binary | std::ios::app) << "host\r\n\x1A"; }
+    ASSERT_TRUE(append("three\n"));  // behind the host's line, over its end mark
+    EXPECT_EQ(get(c / "LOG.TXT"), "one\r\ntwo\r\nhost\r\nthree\r\n");
+
+    put_host(c / "new.tmp", "fresh\r\n");
+    fs::rename(c / "new.tmp", c / "LOG.TXT");  // another file under the name
+    ASSERT_TRUE(append("four\n"));
+    EXPECT_EQ(get(c / "LOG.TXT"), "fresh\r\nfour\r\n");
+
+    fs::create_hard_link(c / "LOG.TXT", top / "outside.lnk");
+    ASSERT_TRUE(append("five\n"));  // the other name keeps the old contents
+    EXPECT_EQ(get(c / "LOG.TXT"), "fresh\r\nfour\r\nfive\r\n");
+    EXPECT_EQ(get(top / "outside.lnk"), "fresh\r\nfour\r\n");
+
+    fs::permissions(c / "LOG.TXT", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_FALSE(append("six\n"));  // read-only now: refused
+    fs::permissions(c / "LOG.TXT", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(get(c / "LOG.TXT"), "fresh\r\nfour\r\nfive\r\n");
+
+    fs::remove(c / "LOG.TXT");
+    ASSERT_TRUE(append("seven\n"));  // made again
+    EXPECT_EQ(get(c / "LOG.TXT"), "seven\r\n");
+}
+
+// Each closed append is on the host at once: a process killed right after
+// leaves every entry it had closed, as when the log was closed for good.
+TEST_F(DosTest, AppendsThroughAKeptDescriptorSurviveACrash) {
+    boot();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const char* text : {"first\n", "second\n", "third\n"}) {
+            dos::FILE* f = dos->open("C:\\UNINST.TXT", "a", nullptr);
+            if (f == nullptr || !f->write(text, std::strlen(text)) || dos->close(f) != 0) _exit(1);
+        }
+        dos::FILE* open_one = dos->open("C:\\UNINST.TXT", "a", nullptr);
+        if (open_one == nullptr || !open_one->write("unclosed\n", 9)) _exit(1);
+        raise(SIGKILL);  // no destructor, no close
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its crash";
+    EXPECT_EQ(get(c / "UNINST.TXT"), "first\r\nsecond\r\nthird\r\n");
 }

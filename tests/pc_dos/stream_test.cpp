@@ -58,6 +58,25 @@ TEST_F(DosTest, LineReadsFollowFgets) {
          {repeat('h', 63), repeat('h', 7) + "\n"},
          false},
         {"binary keeps everything", "a\r\nb\x1A", "rb", 130, {"a\r\n", "b\x1A"}, true},
+        // Lines that run over the end of the stream's 4 KB block.
+        {"line across the block end",
+         repeat('z', 4090) + "\r\nafter\r\n",
+         "r",
+         5000,
+         {repeat('z', 4090) + "\n", "after\n"},
+         false},
+        {"cr lf split by the block end",
+         repeat('z', 4095) + "\r\nafter",
+         "r",
+         5000,
+         {repeat('z', 4095) + "\n", "after"},
+         true},
+        {"end mark right after the block end",
+         repeat('z', 4096) + "\x1A" + "hidden",
+         "r",
+         5000,
+         {repeat('z', 4096)},
+         true},
     };
     boot();
     for (const auto& k : cases) {

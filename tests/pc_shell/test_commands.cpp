@@ -1,5 +1,6 @@
 // The built-in commands as the installer and a user run them.
 #include <filesystem>
+#include <fstream>
 
 #include "pc/dos/shell.h"
 #include "shell_fixture.h"
@@ -69,6 +70,32 @@ TEST_F(CommandTest, CopyOverAnExistingFileReplacesIt) {
     write("C:\\VX\\A.TXT", "old and longer contents\r\n");
     EXPECT_EQ(run("copy D:\\SRC\\A.TXT C:\\VX >NUL").status, 0);
     EXPECT_EQ(read("C:\\VX\\A.TXT"), "alpha\r\n");
+}
+
+// A single source file is taken from the folder's index, not searched for:
+// what another process does between two commands still counts, in any
+// spelling, and a source that became a folder is copied as one.
+TEST_F(CommandTest, CopyOfOneFileSeesWhatTheHostChangedBetweenCommands) {
+    ASSERT_EQ(run("copy D:\\SRC\\A.TXT C:\\VX >NUL").status, 0);
+    { std::ofstream(host("D:\\SRC").string() + "/late.txt", std::ios::binary) << "late\r\n"; }
+    EXPECT_EQ(run("copy D:\\SRC\\LATE.TXT C:\\VX >NUL").status, 0);
+    EXPECT_EQ(read("C:\\VX\\LATE.TXT"), "late\r\n");
+
+    std::filesystem::remove(host("D:\\SRC\\B.TXT"));
+    auto r = run("copy D:\\SRC\\B.TXT C:\\VX");
+    EXPECT_EQ(r.out, "File not found - D:\\SRC\\B.TXT\n        0 file(s) copied\n");
+    EXPECT_EQ(r.status, 1);
+
+    std::filesystem::remove(host("D:\\SRC\\C.DAT"));
+    std::filesystem::create_directories(host("D:\\SRC") / "C.DAT");
+    { std::ofstream(host("D:\\SRC") / "C.DAT" / "IN.TXT", std::ios::binary) << "inner"; }
+    EXPECT_EQ(run("copy D:\\SRC\\C.DAT C:\\VX >NUL").status, 0);
+    EXPECT_EQ(read("C:\\VX\\IN.TXT"), "inner");
+
+    { std::ofstream(host("C:\\VX\\A.TXT"), std::ios::binary) << "changed on the host\r\n"; }
+    EXPECT_EQ(run("copy C:\\VX\\A.TXT C:\\VX\\a.txt").out,
+              "File cannot be copied onto itself\n        0 file(s) copied\n");
+    EXPECT_EQ(read("C:\\VX\\A.TXT"), "changed on the host\r\n");
 }
 
 TEST_F(CommandTest, DeleteFilesAndWildcards) {

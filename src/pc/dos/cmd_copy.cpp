@@ -1,4 +1,6 @@
 // COPY: a file to a file or into a directory, wildcards in the source, /V.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +24,18 @@ bool known_switch(const std::string& s) {
 
 enum class Written { ok, read_error, not_created, no_space };
 
+// A stream on a path, or on what a lookup of it has just found.
+dos::FILE* open_path(Machine& m, const std::string& path, const Resolved* found, const char* mode) {
+    return found ? m.dos().open(*found, mode, &current()) : dos::fopen(path.c_str(), mode);
+}
+
 // One source into its target (appended when combining), by the host itself.
-Written copy_one(const std::string& from, const std::string& to, bool append, bool keep_time) {
-    dos::FILE* in = dos::fopen(from.c_str(), "rb");
+Written copy_one(Machine& m, const std::string& from, const std::string& to, bool append,
+                 bool keep_time, const Resolved* from_found = nullptr,
+                 const Resolved* to_found = nullptr) {
+    dos::FILE* in = open_path(m, from, from_found, "rb");
     if (in == nullptr) return Written::read_error;
-    dos::FILE* out = dos::fopen(to.c_str(), append ? "ab" : "wb");
+    dos::FILE* out = open_path(m, to, to_found, append ? "ab" : "wb");
     if (out == nullptr) {
         dos::fclose(in);
         return Written::not_created;
@@ -85,6 +94,16 @@ std::vector<std::string> matching(const std::string& pattern) {
     return names;
 }
 
+// Whether the looked-up target is the existing host file `host`: only a
+// target that exists is looked at on the host.
+bool same_host_file(const std::string& host, const std::optional<Resolved>& to) {
+    if (!to || !to->exists || to->device != dospath::Device::none) return false;
+    struct stat sa {
+    }, sb{};
+    return stat(host.c_str(), &sa) == 0 && stat(to->host.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void copied(unsigned n) { dos::printf("%9u file(s) copied\n", n); }
 
 }  // namespace
@@ -111,9 +130,15 @@ int cmd_copy(Interpreter& in, const Args& a) {
     }
     const std::string& source = args[0];
     const std::string target = args.size() > 1 ? args[1] : "";
-    const bool source_is_dir = is_directory(m, source);
+    // One lookup of the source gives its kind and, for one plain file named
+    // without wildcards, the name a search would list: no search, no look at
+    // the host for a size and date nobody reads.
+    const auto src = source.empty() ? std::nullopt : m.dos().lookup(source, true);
+    const bool source_is_dir = src && src->directory;
     const std::string pattern = source_is_dir ? join_path(source, "*.*") : source;
-    const auto names = matching(pattern);
+    const bool one_file = src && src->plain && src->device == dospath::Device::none &&
+                          !src->parts.empty() && !has_wildcards(source);
+    const auto names = one_file ? std::vector<std::string>{src->parts.back()} : matching(pattern);
     if (names.empty()) {
         dos::printf("File not found - %s\n", upper(source).c_str());
         copied(0);
@@ -134,7 +159,9 @@ int cmd_copy(Interpreter& in, const Args& a) {
                                : renaming
                                    ? directory_part(target) + map_name(name_part(target), name)
                                    : target;
-        if (same_file(m, from, to)) {
+        // One file: the target is looked up once, for this test and its open.
+        const auto to_found = one_file ? m.dos().lookup(to, false) : std::nullopt;
+        if (one_file ? same_host_file(src->host, to_found) : same_file(m, from, to)) {
             if (combine) continue;  // the target itself is not read into itself
             dos::printf("File cannot be copied onto itself\n");
             status = 1;
@@ -142,7 +169,9 @@ int cmd_copy(Interpreter& in, const Args& a) {
         }
         if (several) dos::printf("%s\n", upper(from).c_str());
         // A copy keeps the file's date; a combined file is new.
-        const Written w = copy_one(from, to, combine && !first, !combine);
+        const Written w =
+            one_file ? copy_one(m, from, to, false, true, &*src, to_found ? &*to_found : nullptr)
+                     : copy_one(m, from, to, combine && !first, !combine);
         if (w == Written::read_error) {
             dos::printf("Read error - %s\n", upper(from).c_str());
             status = 1;

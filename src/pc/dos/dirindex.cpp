@@ -160,11 +160,12 @@ void DirIndex::take_notices() {
             }
             auto w = watched_.find(e->wd);
             if (w == watched_.end()) continue;
-            const std::string dir = w->second;
             if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                forget(dir);
+                forget(std::string(w->second));  // a copy: forgetting drops the watch
                 continue;
             }
+            // The watch stays while its own folder's notices are taken in.
+            const std::string& dir = w->second;
             if (e->len == 0 || e->name[0] == '.') continue;  // our own work files
             const std::string name = e->name;
             // A folder below that went or came (only folders have indexes of

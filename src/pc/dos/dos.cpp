@@ -1,5 +1,6 @@
 #include "pc/dos/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace fs = std::filesystem;
@@ -32,10 +34,15 @@ uint64_t size_of(const fs::path& p) {
 
 // Old files often end in Ctrl-Z; an append behind it could never be read back.
 // The file's size after the mark is gone; -1 when the host would not say.
-off_t drop_end_mark(int fd, DriveSpace* space) {
+// `known`: the descriptor's fstat, just taken.
+off_t drop_end_mark(int fd, DriveSpace* space, const struct stat* known) {
     struct stat st {};
     char last = 0;
-    if (fstat(fd, &st) != 0) return -1;
+    if (known) {
+        st = *known;
+    } else if (fstat(fd, &st) != 0) {
+        return -1;
+    }
     if (st.st_size == 0) return 0;
     if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ &&
         ftruncate(fd, st.st_size - 1) == 0) {
@@ -83,7 +90,7 @@ Dos::~Dos() {
     for (const Kept& k : kept_) ::close(k.fd);
 }
 
-void Dos::keep(const std::string& path, uint64_t version, int fd) {
+void Dos::keep(const std::string& path, uint64_t version, int fd, bool writable) {
     drop_kept(path);
     if (kept_.size() >= kMaxKept) {
         auto oldest = std::min_element(kept_.begin(), kept_.end(),
@@ -91,12 +98,13 @@ void Dos::keep(const std::string& path, uint64_t version, int fd) {
         ::close(oldest->fd);
         kept_.erase(oldest);
     }
-    kept_.push_back(Kept{path, version, fd, ++kept_clock_});
+    kept_.push_back(Kept{path, version, fd, ++kept_clock_, writable});
 }
 
-int Dos::take_kept(const std::string& path, uint64_t version) {
+int Dos::take_kept(const std::string& path, uint64_t version, bool write) {
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
         if (it->path != path) continue;
+        if (write && !it->writable && it->version == version) return -1;  // stays for a read
         const int fd = it->fd;
         const bool same = it->version == version;
         kept_.erase(it);
@@ -155,6 +163,11 @@ dospath::Device Dos::device_of(const std::string& dos_path) const {
     return r ? r->device : dospath::Device::none;
 }
 
+std::optional<Resolved> Dos::lookup(const std::string& dos_path, bool must_exist) const {
+    Drives::Call call(drives_);
+    return resolve(dos_path, must_exist);
+}
+
 bool Dos::exists(const std::string& dos_path) const {
     Drives::Call call(drives_);
     return resolve(dos_path, true).has_value();
@@ -186,6 +199,26 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     bool may_create = m->append || m->replace;
     auto r = resolve(path, !may_create);
     if (!r) return nullptr;
+    return open_found(*r, *m, owner);
+}
+
+dos::FILE* Dos::open(const Resolved& found, const std::string& mode, Program* owner) {
+    Drives::Call call(drives_);
+    auto m = dos::FILE::parse_mode(mode);
+    if (!m) {
+        fail(DosError::invalid_access);
+        return nullptr;
+    }
+    if (!found.exists && !m->append && !m->replace) {
+        fail(DosError::file_not_found);
+        return nullptr;
+    }
+    return open_found(found, *m, owner);
+}
+
+dos::FILE* Dos::open_found(const Resolved& found, const dos::FILE::Mode& mode, Program* owner) {
+    const Resolved* r = &found;
+    const dos::FILE::Mode* m = &mode;
     if (r->device != dospath::Device::none) {
         return add(std::make_unique<dos::FILE>(device_sink(r->device), *m), owner);
     }
@@ -193,6 +226,20 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     // DOS program: only plain files and directories are files to DOS.
     // A read of a file the index knows as plain needs no look at the host.
     struct stat st {};
+    // An append to a file whose read-write descriptor is kept looks at the
+    // file through it: the same checks as below, without a lookup of the path.
+    if (r->exists && r->plain && r->version != 0 && m->append && !m->replace) {
+        const int fd = take_kept(r->host, r->version, true);
+        if (fd >= 0) {
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+                st.st_nlink <= 1) {
+                dos::FILE* f = open_host(*r, *m, fd, &st);
+                if (f) f->owner = owner;
+                return f;
+            }
+            ::close(fd);  // changed meanwhile: looked at afresh below
+        }
+    }
     const bool plain = r->exists && ((r->plain && !m->write) ||
                                      (stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode)));
     if (r->exists && (!plain || (m->write && (st.st_mode & S_IWUSR) == 0))) {
@@ -210,7 +257,8 @@ dos::FILE* Dos::open(const std::string& path, const std::string& mode, Program* 
     return f;
 }
 
-dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
+dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
+                          const struct stat* st) {
     // Appends look at the old last byte, so they read too; the stream keeps
     // to its own direction.
     int flags = O_CLOEXEC | (m.write && (m.read || m.append) ? O_RDWR
@@ -219,7 +267,8 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
     if (!r.exists) flags |= O_CREAT | O_EXCL;  // only appends get here without a file
     // A read of a file whose descriptor is kept from an earlier stream takes
     // it: the same file, not opened again.
-    int fd = r.exists && r.plain && r.version != 0 && m.read && !m.write
+    int fd = kept >= 0 ? kept
+             : r.exists && r.plain && r.version != 0 && m.read && !m.write
                  ? take_kept(r.host, r.version)
                  : -1;
     if (fd < 0) fd = ::open(r.host.c_str(), flags, kNewFileMode);
@@ -229,11 +278,12 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m) {
     }
     if (!r.exists) drives_.changed(r.host, false, true);
     DriveSpace* space = drives_.space(r.drive);
-    off_t size = m.append && m.text ? drop_end_mark(fd, space) : -1;
+    off_t size = m.append && m.text ? drop_end_mark(fd, space, st) : -1;
     auto f = std::make_unique<dos::FILE>(fd, m, space);
     if (size >= 0) f->set_size(uint64_t(size));
     if ((flags & O_ACCMODE) != O_WRONLY && (r.exists ? r.plain : true)) {
         f->host_path = r.host;
+        f->host_writable = (flags & O_ACCMODE) == O_RDWR;
         f->host_version =
             r.exists ? r.version : drives_.index().version_of(parent_of(r.host), r.parts.back());
     }
@@ -258,6 +308,7 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         f->set_replacement(r.host, fs::path(), true, 0);
         f->set_size(0);  // made just now
         f->host_path = r.host;
+        f->host_writable = true;
         f->host_version = drives_.index().version_of(parent_of(r.host), r.parts.back());
         return add(std::move(f), nullptr);
     }
@@ -292,12 +343,21 @@ dos::FILE::Sink Dos::device_sink(dospath::Device d) const {
 }
 
 void Dos::sweep(const std::string& dir) {
-    if (!swept_.insert(dir).second) return;
-    std::error_code ec;
+    if (dir == last_swept_ || !swept_.insert(dir).second) return;
+    last_swept_ = dir;
+    // Read as plain names: only the few that start like a work file are
+    // looked at further (a folder of thousands of files is read once here).
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
     std::vector<fs::path> stale;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (stale_staging(it->path())) stale.push_back(it->path());
+    const size_t prefix = std::char_traits<char>::length(kStagingPrefix);
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, kStagingPrefix, prefix) != 0) continue;
+        fs::path p = fs::path(dir) / e->d_name;
+        if (stale_staging(p)) stale.push_back(std::move(p));
     }
+    closedir(d);
+    std::error_code ec;
     for (const auto& p : stale) fs::remove(p, ec);
 }
 
@@ -363,7 +423,7 @@ int Dos::close(dos::FILE* f) {
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
     const fs::path* replaced = (*it)->replacement_target();
-    const fs::path target = replaced ? *replaced : fs::path();
+    const std::string target = replaced ? replaced->native() : std::string();
     const bool in_place = (*it)->replaces_in_place();
     dos::FILE& s = **it;
     // A cleanly ended stream of a file the index knows leaves its descriptor
@@ -371,11 +431,11 @@ int Dos::close(dos::FILE* f) {
     const int fd = s.host_version != 0 ? s.release() : -1;
     int rc = 0;
     if (fd >= 0) {
-        keep(s.host_path, s.host_version, fd);
+        keep(s.host_path, s.host_version, fd, s.host_writable);
     } else {
         rc = s.close();
     }
-    if (!target.empty() && !in_place) drop_kept(target.native());
+    if (!target.empty() && !in_place) drop_kept(target);
     // A new file written in place is already known; a swap or a removal is news.
     if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
     streams_.erase(it);
@@ -536,6 +596,11 @@ int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
         return e.name != "." && e.name != ".." && dospath::device(e.name) != dospath::Device::none;
     });
     if (entries.empty()) return fail(DosError::no_more_files);
+    if (entries.size() == 1) {
+        // One name (mostly a file looked for by its name): nothing to keep.
+        fill(blk, entries.front(), searches_.start_single());
+        return 0;
+    }
     int handle = searches_.start(std::move(entries));
     fill(blk, *searches_.next(handle), handle);
     return 0;

@@ -58,11 +58,17 @@ class Dos {
     // a path DOS refuses.
     std::string full_dos_path(const std::string& dos_path) const;
     dospath::Device device_of(const std::string& dos_path) const;
+    // What a path names, in one lookup (its kind, DOS names and host path);
+    // nullopt when refused or, with `must_exist`, missing.
+    std::optional<Resolved> lookup(const std::string& dos_path, bool must_exist) const;
     bool exists(const std::string& dos_path) const;  // a file, a directory or a device
     bool is_directory(const std::string& dos_path) const;
 
     // Streams. `owner` is the program that opened it (for close_all).
     dos::FILE* open(const std::string& path, const std::string& mode, Program* owner);
+    // The same for what lookup() has just found (within the same call into
+    // the layer): no second lookup of the path.
+    dos::FILE* open(const Resolved& found, const std::string& mode, Program* owner);
     // A binary stream whose bytes go to `sink` (standard output, redirection).
     dos::FILE* open_sink(dos::FILE::Sink sink, Program* owner);
     bool is_open(const dos::FILE* f) const;
@@ -93,7 +99,11 @@ class Dos {
     int fail(DosError e) const;
     std::optional<Resolved> resolve(const std::string& path, bool must_exist) const;
     dos::FILE* add(std::unique_ptr<dos::FILE> f, Program* owner);
-    dos::FILE* open_host(const Resolved& r, const dos::FILE::Mode& m);
+    dos::FILE* open_found(const Resolved& r, const dos::FILE::Mode& m, Program* owner);
+    // `kept`: a descriptor of the file taken from an earlier stream, with
+    // `st` as the host has just told of it.
+    dos::FILE* open_host(const Resolved& r, const dos::FILE::Mode& m, int kept = -1,
+                         const struct stat* st = nullptr);
     dos::FILE* open_replacing(const Resolved& r, const dos::FILE::Mode& m);
     dos::FILE::Sink device_sink(dospath::Device d) const;
     // Staging files: swept once per host folder and run, created beside their target.
@@ -102,18 +112,22 @@ class Dos {
     // `st`: the file as the opener has just seen it on the host.
     bool break_link(const Resolved& r, const struct stat& st);
     // Descriptors of closed streams, kept for the next read of the same file
-    // (the script opened again for every file copied, the check after a copy):
-    // taken again only while the folder's index holds the entry in the
-    // version it had when the descriptor was opened.
+    // (the script opened again for every file copied, the check after a copy)
+    // and, when opened for writing too, for the next append (the uninstall
+    // log, one entry per file copied): taken again only while the folder's
+    // index holds the entry in the version it had when the descriptor was
+    // opened.
     struct Kept {
         std::string path;
         uint64_t version = 0;
         int fd = -1;
         uint64_t used = 0;
+        bool writable = false;
     };
     static constexpr size_t kMaxKept = 8;
-    void keep(const std::string& path, uint64_t version, int fd);
-    int take_kept(const std::string& path, uint64_t version);
+    void keep(const std::string& path, uint64_t version, int fd, bool writable);
+    // -1 when none is kept for this version (or, with `write`, none that writes).
+    int take_kept(const std::string& path, uint64_t version, bool write = false);
     void drop_kept(const std::string& path);
 
     Drives drives_;
@@ -121,6 +135,7 @@ class Dos {
     // The sink of printer port `n` (0 = LPT1); an empty sink swallows the bytes.
     std::function<dos::FILE::Sink(int n)> printer_;
     std::set<std::string> swept_;  // host folders, by their text
+    std::string last_swept_;       // the last of them, looked at first
     std::vector<std::unique_ptr<dos::FILE>> streams_;
     std::vector<Kept> kept_;
     uint64_t kept_clock_ = 0;

@@ -92,32 +92,42 @@ std::string Drives::text(int d, const std::vector<std::string>& parts) {
 
 bool Drives::lexical(const std::string& dos_path, int* drive, std::vector<std::string>* parts,
                      DosError* err) const {
-    auto sp = dospath::split(dos_path);
-    if (!sp) {
+    // Every lookup starts here: the path is walked in place (as dospath::split
+    // takes it apart) and each name made once, in the vector that keeps it.
+    int given = -1;
+    bool absolute = false;
+    size_t count = 0;
+    if (!dospath::each_part(dos_path, &given, &absolute, [&](std::string_view) { ++count; })) {
         *err = DosError::path_not_found;
         return false;
     }
-    int d = sp->drive >= 0 ? sp->drive : current_;
+    const int d = given >= 0 ? given : current_;
     if (!exists(d)) {
         *err = DosError::invalid_drive;
         return false;
     }
-    std::vector<std::string> out = sp->absolute ? std::vector<std::string>{} : drives_[d].cwd;
-    for (const auto& raw : sp->parts) {
-        if (raw == ".") continue;
+    std::vector<std::string>& out = *parts;
+    if (absolute) {
+        out.clear();
+    } else {
+        out = drives_[d].cwd;
+    }
+    out.reserve(out.size() + count);
+    bool ok = true;
+    dospath::each_part(dos_path, &given, &absolute, [&](std::string_view raw) {
+        if (!ok || raw == ".") return;
         if (raw == "..") {
             if (!out.empty()) out.pop_back();  // the root is its own parent
-            continue;
+            return;
         }
-        auto n = dospath::name83(raw);
-        if (!n) {
-            *err = DosError::path_not_found;
-            return false;
-        }
-        out.push_back(*n);
+        out.emplace_back();
+        ok = dospath::name83_into(raw, &out.back());
+    });
+    if (!ok) {
+        *err = DosError::path_not_found;
+        return false;
     }
     *drive = d;
-    *parts = std::move(out);
     return true;
 }
 

@@ -40,17 +40,19 @@ std::tm dos_tm(std::time_t t) {
 
 bool wanted(const DirEntry& e, int attrib) { return (e.attrib & kSpecial & ~attrib) == 0; }
 
-}  // namespace
-
-uint16_t dos_date(std::time_t t) {
-    std::tm tm = dos_tm(t);
+uint16_t date_of(const std::tm& tm) {
     return uint16_t((tm.tm_year + 1900 - kFirstYear) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
-uint16_t dos_time(std::time_t t) {
-    std::tm tm = dos_tm(t);
+uint16_t time_of(const std::tm& tm) {
     return uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
+
+}  // namespace
+
+uint16_t dos_date(std::time_t t) { return date_of(dos_tm(t)); }
+
+uint16_t dos_time(std::time_t t) { return time_of(dos_tm(t)); }
 
 std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::string& p) {
     struct stat st {};
@@ -66,8 +68,9 @@ std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::strin
         e.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
     }
     if ((st.st_mode & S_IWUSR) == 0) e.attrib |= dos::FA_RDONLY;
-    e.date = dos_date(st.st_mtime);
-    e.time = dos_time(st.st_mtime);
+    const std::tm tm = dos_tm(st.st_mtime);  // one calendar conversion for both
+    e.date = date_of(tm);
+    e.time = time_of(tm);
     return e;
 }
 
@@ -83,12 +86,12 @@ std::string exact_name(const std::string& pat11) {
 
 }  // namespace
 
-std::vector<DirEntry> list_matches(const Drives& drives, int d, const fs::path& dir, bool root,
+std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::string& dir, bool root,
                                    const std::string& pat11, int attrib) {
     std::vector<DirEntry> out;
     // Only a volume label is asked for: the drives have none.
     if (attrib == dos::FA_LABEL) return out;
-    const std::string& folder = dir.native();
+    const std::string& folder = dir;
     auto take = [&](const std::string& name, const DirIndex::Entry& e) {
         // As text: every entry listed gets one.
         std::string real = folder;
@@ -120,7 +123,8 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const fs::path& 
         const char* dot_names[] = {"..", "."};
         for (const char* n : dot_names) {
             if (!dospath::matches(pat11, dospath::name11(n))) continue;
-            auto e = stat_entry(n, std::string(n) == "." ? dir : dir.parent_path());
+            auto e =
+                stat_entry(n, std::string(n) == "." ? dir : fs::path(dir).parent_path().native());
             if (e) out.insert(out.begin(), *e);
         }
     }
@@ -131,6 +135,11 @@ int Searches::start(std::vector<DirEntry> entries) {
     if (open_.size() >= kMaxOpen) open_.erase(open_.begin());
     last_handle_ = last_handle_ == INT32_MAX ? 1 : last_handle_ + 1;
     open_[last_handle_] = Search{std::move(entries), 0};
+    return last_handle_;
+}
+
+int Searches::start_single() {
+    last_handle_ = last_handle_ == INT32_MAX ? 1 : last_handle_ + 1;
     return last_handle_;
 }
 

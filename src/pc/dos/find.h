@@ -36,14 +36,17 @@ std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::strin
 // and directory entries only when their bits are in the mask. In name order,
 // with "." and ".." first below the root. Links leading out of the drive and
 // host names that are not 8.3 names are not listed.
-std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::filesystem::path& dir,
-                                   bool root, const std::string& pat11, int attrib);
+std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::string& dir, bool root,
+                                   const std::string& pat11, int attrib);
 
 // Searches in progress, found again by the handle kept in the caller's block.
 // A finished search is dropped; so is the oldest one when too many are open.
 class Searches {
   public:
     int start(std::vector<DirEntry> entries);  // handle of the search; its first entry is next
+    // The handle of a search whose only entry the caller hands out itself:
+    // nothing is kept, findnext finds no more.
+    int start_single();
     std::optional<DirEntry> next(int handle);
 
   private:

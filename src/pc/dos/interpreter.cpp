@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 
 #include "pc/dos/commands.h"
 #include "pc/dos/dos.h"
@@ -133,6 +134,36 @@ const std::vector<std::string>& builtin_names() {
     return names;
 }
 
+namespace {
+
+// The built-in command a command word runs ("ECHO." and "CD\" run the command
+// with the rest of the word as its tail), or null.
+const std::string* builtin_of(const std::string& word) {
+    for (const auto& name : builtin_names()) {
+        if (word.compare(0, name.size(), name) != 0) continue;
+        if (word.size() > name.size() && word[name.size()] != '.' && word[name.size()] != '\\') {
+            continue;
+        }
+        return &name;
+    }
+    return nullptr;
+}
+
+// Built-in commands that work on files and text only and run no other
+// command or program, nor wait for a key: with their redirection they make
+// one call into the file services.
+bool self_contained(const std::string* builtin) {
+    static const char* const names[] = {"COPY",  "DEL", "ERASE", "TYPE",   "DIR",   "CD",
+                                        "CHDIR", "MD",  "MKDIR", "RD",     "RMDIR", "VER",
+                                        "ECHO",  "SET", "PATH",  "PROMPT", "CLS"};
+    if (builtin == nullptr) return false;
+    for (const char* n : names)
+        if (*builtin == n) return true;
+    return false;
+}
+
+}  // namespace
+
 Interpreter::Interpreter(Program& host) : host_(host) {}
 Interpreter::~Interpreter() = default;
 
@@ -153,6 +184,9 @@ int Interpreter::execute(const std::string& line) {
         dos::printf("%s\n", cl.error.c_str());
         return 1;
     }
+    std::optional<Drives::Call> one_call;
+    if (!cl.redirects.empty() && self_contained(builtin_of(word)))
+        one_call.emplace(machine().dos().drives());
     Redirection redirection(host_);
     if (!redirection.open(cl.redirects)) {
         dos::printf("File creation error\n");
@@ -173,16 +207,11 @@ int Interpreter::dispatch(const CommandLine& cl) {
         dos::setdisk(drive);
         return 0;
     }
-    // "ECHO." and "CD\" run the command with the rest of the word as its tail.
-    for (const auto& name : builtin_names()) {
-        if (word.compare(0, name.size(), name) != 0) continue;
-        if (word.size() > name.size() && word[name.size()] != '.' && word[name.size()] != '\\') {
-            continue;
-        }
+    if (const std::string* name = builtin_of(word)) {
         Args a;
-        a.tail = cl.word.substr(name.size()) + cl.tail;
+        a.tail = cl.word.substr(name->size()) + cl.tail;
         a.words = split_words(a.tail);
-        return find_builtin(name)(*this, a);
+        return find_builtin(*name)(*this, a);
     }
     return run_external(cl.word, cl.tail);
 }

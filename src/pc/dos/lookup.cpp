@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,15 +55,28 @@ bool is_directory(Machine& m, const std::string& dos_path) {
 
 std::optional<std::vector<uint8_t>> read_file(Machine& m, const std::string& dos_path) {
     auto p = existing(m, dos_path);
-    std::error_code ec;
-    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-    if (fs::file_size(*p, ec) > max_file_bytes || ec) return std::nullopt;
-    std::ifstream in(*p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    if (!p) return std::nullopt;
+    // One descriptor: its size, then the bytes in as few reads as the host needs.
+    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<uint8_t>> out;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= max_file_bytes) {
+        std::vector<uint8_t> bytes(size_t(st.st_size));
+        size_t got = 0;
+        bool ok = true;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);  // cut meanwhile: what is there now
+        if (ok) out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
 }
 
 std::string full_path_upper(Machine& m, const std::string& dos_path) {

@@ -17,20 +17,19 @@ bool name_char(unsigned char c) {
 
 char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-// One field of a pattern (name or extension) into its fixed width.
-bool pattern_field(const std::string& src, size_t width, std::string& out) {
-    std::string f;
+// One field of a pattern (name or extension) into its fixed width at `out`.
+bool pattern_field(std::string_view src, size_t width, char* out) {
+    size_t n = 0;
     for (char c : src) {
-        if (f.size() == width) break;  // longer fields are cut, as for names
+        if (n == width) break;  // longer fields are cut, as for names
         if (c == '*') {
-            f.append(width - f.size(), '?');
+            while (n < width) out[n++] = '?';
             break;
         }
         if (c != '?' && !name_char(static_cast<unsigned char>(c))) return false;
-        f += up(c);
+        out[n++] = up(c);
     }
-    f.append(width - f.size(), ' ');
-    out += f;
+    while (n < width) out[n++] = ' ';
     return true;
 }
 
@@ -72,24 +71,32 @@ std::optional<Split> split(const std::string& path) {
     return r;
 }
 
-std::optional<std::string> name83(const std::string& name) {
-    // Every path part passes here: checked and cut in place, one string made.
+bool name83_into(std::string_view name, std::string* out) {
+    // Every path part passes here: checked and cut in place.
     const size_t dot = name.find('.');
-    const size_t base_len = dot == std::string::npos ? name.size() : dot;
-    if (base_len == 0) return std::nullopt;
-    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) {
-        return std::nullopt;
+    const size_t base_len = dot == std::string_view::npos ? name.size() : dot;
+    if (base_len == 0) return false;
+    if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) {
+        return false;
     }
     for (size_t i = 0; i < name.size(); ++i) {
-        if (i != dot && !name_char(static_cast<unsigned char>(name[i]))) return std::nullopt;
+        if (i != dot && !name_char(static_cast<unsigned char>(name[i]))) return false;
     }
+    char r[kNameLen + 1 + kExtLen];
+    size_t n = 0;
+    for (size_t i = 0; i < base_len && i < kNameLen; ++i) r[n++] = up(name[i]);
+    if (dot != std::string_view::npos && dot + 1 < name.size()) {
+        r[n++] = '.';
+        for (size_t i = dot + 1; i < name.size() && i < dot + 1 + kExtLen; ++i) r[n++] = up(name[i]);
+    }
+    out->assign(r, n);
+    return true;
+}
+
+std::optional<std::string> name83(const std::string& name) {
     std::string r;
     r.reserve(kNameLen + 1 + kExtLen);
-    for (size_t i = 0; i < base_len && i < kNameLen; ++i) r += up(name[i]);
-    if (dot != std::string::npos && dot + 1 < name.size()) {
-        r += '.';
-        for (size_t i = dot + 1; i < name.size() && i < dot + 1 + kExtLen; ++i) r += up(name[i]);
-    }
+    if (!name83_into(name, &r)) return std::nullopt;
     return r;
 }
 
@@ -100,13 +107,16 @@ bool visible(const std::string& host_name) {
 
 std::optional<std::string> pattern11(const std::string& pattern) {
     if (pattern == "." || pattern == "..") return name11(pattern);
-    size_t dot = pattern.find('.');
-    std::string base = pattern.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
-    if (base.empty() || ext.find('.') != std::string::npos) return std::nullopt;
-    std::string r;
-    if (!pattern_field(base, kNameLen, r) || !pattern_field(ext, kExtLen, r)) return std::nullopt;
-    return r;
+    const std::string_view p(pattern);
+    const size_t dot = p.find('.');
+    const std::string_view base = p.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : p.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+    char r[kNameLen + kExtLen];
+    if (!pattern_field(base, kNameLen, r) || !pattern_field(ext, kExtLen, r + kNameLen)) {
+        return std::nullopt;
+    }
+    return std::string(r, sizeof r);
 }
 
 std::string name11(const std::string& dos_name) {
@@ -130,7 +140,7 @@ bool matches(const std::string& pat11, const std::string& nam11) {
 
 bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-Device device(const std::string& name) {
+Device device(std::string_view name) {
     static const struct {
         const char* name;
         Device device;
@@ -146,6 +156,10 @@ Device device(const std::string& name) {
     const size_t dot = name.find('.');
     if (dot < len) len = dot;
     if (len < 3 || len > 6) return Device::none;
+    const char first = up(name[0]);
+    if (first != 'N' && first != 'C' && first != 'A' && first != 'P' && first != 'L') {
+        return Device::none;
+    }
     for (const auto& t : table) {
         if (std::char_traits<char>::length(t.name) != len) continue;
         size_t i = 0;

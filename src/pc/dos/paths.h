@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc::dospath {
@@ -26,6 +27,15 @@ std::string upper(std::string s);  // ASCII letters only, like DOS
 // refuses: empty name part, a second dot, a blank, wildcards or other characters
 // that are not allowed in a file name.
 std::optional<std::string> name83(const std::string& name);
+// The same into `out` (false, `out` undefined, when refused): no string made
+// per name when `out` already has room.
+bool name83_into(std::string_view name, std::string* out);
+
+// Walks a path as split() takes it apart, without building the parts: `drive`
+// and `absolute` as there, then `part` for each component. False for a path
+// split() refuses (nothing is walked then).
+template <class Part>
+bool each_part(const std::string& path, int* drive, bool* absolute, Part part);
 
 // Whether a host entry's name can be seen from DOS: a valid 8.3 name as it
 // stands (in any case), so that no other host name maps onto it.
@@ -42,7 +52,7 @@ bool has_wildcards(const std::string& s);
 // DOS devices answer in every directory and with any extension ("NUL.TXT",
 // "SUB\PRN.DAT"); no host file can take their names.
 enum class Device { none, nul, con, aux, prn, com1, com2, com3, com4, lpt1, lpt2, lpt3, clock };
-Device device(const std::string& name);  // of one component; "NUL:" counts too
+Device device(std::string_view name);  // of one component; "NUL:" counts too
 // The printer port (0 = LPT1) a device writes to, or -1.
 int printer_port(Device d);
 
@@ -57,5 +67,46 @@ bool dos_name_of(const char* host_name, std::string* dos);
 // Whether the 8.3 name `dos_name` matches `pat11` (see pattern11), without
 // building its 11-character form.
 bool matches_name(const std::string& pat11, const std::string& dos_name);
+
+}  // namespace pc::dospath
+
+namespace pc::dospath {
+
+template <class Part>
+bool each_part(const std::string& path, int* drive, bool* absolute, Part part) {
+    if (path.empty()) return false;
+    *drive = -1;
+    *absolute = false;
+    size_t i = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        char d = path[0];
+        if (d >= 'a' && d <= 'z') d = char(d - 'a' + 'A');
+        if (d < 'A' || d > 'Z') return false;
+        *drive = d - 'A';
+        i = 2;
+    }
+    size_t end = path.size();
+    if (end > i && path[end - 1] == ':') --end;
+    if (i < end && (path[i] == '\\' || path[i] == '/')) *absolute = true;
+    // Checked whole first, so that a refused path walks nothing.
+    std::string_view last;
+    for (size_t k = i; k < end;) {
+        size_t stop = k;
+        while (stop < end && path[stop] != '\\' && path[stop] != '/') {
+            if (path[stop] == ':') return false;
+            ++stop;
+        }
+        if (stop > k) last = std::string_view(path).substr(k, stop - k);
+        k = stop + 1;
+    }
+    if (end < path.size() && (last.empty() || device(last) == Device::none)) return false;
+    for (size_t k = i; k < end;) {
+        size_t stop = k;
+        while (stop < end && path[stop] != '\\' && path[stop] != '/') ++stop;
+        if (stop > k) part(std::string_view(path).substr(k, stop - k));
+        k = stop + 1;
+    }
+    return true;
+}
 
 }  // namespace pc::dospath

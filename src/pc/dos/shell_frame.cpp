@@ -46,8 +46,9 @@ CommandHost::~CommandHost() = default;
 
 int run_in_child_shell(Program& parent, const std::string& line) {
     Machine& m = parent.machine();
-    const std::string path = interpreter_path(parent.env_copy());
-    Program child(m, path, {path, "/C"}, parent.env_copy(), parent.std_out());
+    auto env = parent.env_copy();
+    const std::string path = interpreter_path(env);
+    Program child(m, path, {path, "/C"}, std::move(env), parent.std_out());
     child.set_tail(" /C " + line);
     RunningScope scope(m, child);
     try {

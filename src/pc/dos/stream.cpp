@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr size_t kMaxPushback = 4;
+// The most one read of the host hands out at once (Linux); a shorter answer to
+// a longer request says nothing about the end.
+constexpr size_t kMaxOneRead = 0x7ffff000;
 
 uint64_t file_size(int fd) {
     struct stat st {};
@@ -118,6 +121,29 @@ char* dos::FILE::gets(char* buf, int n) {
     if (!buf || n <= 0) return nullptr;
     int i = 0;
     while (i < n - 1) {
+        // Plain bytes go in runs straight out of the buffer; a line end in
+        // text (CR), the end mark and everything else go through getc.
+        if (pushback_.empty() && !eof_ && mode_.read && fd_ >= 0 && pos_ >= buf_base_ &&
+            pos_ < buf_base_ + buf_len_) {
+            const char* from = buf_ + (pos_ - buf_base_);
+            const size_t run = std::min(size_t(buf_base_ + buf_len_ - pos_), size_t(n - 1 - i));
+            size_t k = 0;
+            bool line_end = false;
+            while (k < run) {
+                const char c = from[k];
+                if (mode_.text && (c == '\r' || c == char(kCtrlZ))) break;
+                buf[i + int(k)] = c;
+                ++k;
+                if (c == '\n') {
+                    line_end = true;
+                    break;
+                }
+            }
+            pos_ += k;
+            i += int(k);
+            if (line_end) break;
+            if (k > 0) continue;
+        }
         int c = getc();
         if (c == END) break;
         buf[i++] = char(c);
@@ -149,6 +175,9 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
                 eof_ = true;
                 break;
             }
+            // Less than asked of a plain file is its end: the read stops
+            // there, without a second call that would only hear so.
+            if (size_t(r) < want - got && want - got <= kMaxOneRead) eof_ = true;
             pos_ += uint64_t(r);
             got += size_t(r);
             continue;

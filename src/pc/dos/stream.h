@@ -103,6 +103,7 @@ struct dos::FILE {
     // to be kept open after the stream).
     std::string host_path;
     uint64_t host_version = 0;
+    bool host_writable = false;  // the descriptor was opened for reading and writing
 
   private:
     int raw_peek();
