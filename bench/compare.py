@@ -6,7 +6,7 @@ N files against cp of the same files, the uninstaller against rm -rf, the
 CONFIG.SYS edit of a long file against sed and its removal against grep -v, and
 the peak memory of each vxpc run (the child's maximum resident set).
 
-usage: compare.py BUILD_DIR [--quick]
+usage: compare.py BUILD_DIR [--quick] [--demo-only]
 """
 
 import os
@@ -252,6 +252,10 @@ def main():
         raise SystemExit(__doc__)
     build = Path(sys.argv[1]).resolve()
     quick = "--quick" in sys.argv
+    if "--demo-only" in sys.argv:
+        with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
+            demo_case(build, tmp, 3 if quick else 5)
+        return
     counts = [100, 1000] if quick else [100, 1000, 5000]
     report = []
     with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:

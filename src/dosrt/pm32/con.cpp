@@ -42,25 +42,32 @@ void int10(uint32_t ax, uint32_t cx = 0) {
     pm32::realmode_int(0x10, r);
 }
 
-// Puts one character at (x, y) as the layer does: wrap after column 80, stay on
-// the last cell of the page, never scroll.
-void put_at(uint8_t c, int& x, int& y) {
+// Puts the characters from s up to end (or up to the terminating zero when end
+// is null) at the cursor as the layer does: wrap after column 80, stay on the
+// last cell of the page, never scroll. One store a character, the loop in
+// registers: every store costs on an emulated CPU.
+void put_text(const char* s, const char* end) {
     const int rows = con::rows();
-    if (c == '\n') {
-        if (y < rows) ++y;
-    } else if (c == '\r') {
-        x = 1;
-    } else {
-        uint8_t* cell = page() + 2 * ((y - 1) * COLUMNS + (x - 1));
-        cell[0] = c;
-        cell[1] = attribute;
-        if (x < COLUMNS) {
-            ++x;
-        } else if (y < rows) {
+    uint16_t* const cells = reinterpret_cast<uint16_t*>(page());
+    const uint16_t attr = uint16_t(attribute << 8);
+    int x = cur_x(), y = cur_y();
+    for (; end ? s != end : *s != '\0'; ++s) {
+        const uint8_t c = uint8_t(*s);
+        if (c == '\n') {
+            if (y < rows) ++y;
+        } else if (c == '\r') {
             x = 1;
-            ++y;
+        } else {
+            cells[(y - 1) * COLUMNS + (x - 1)] = uint16_t(attr | c);
+            if (x < COLUMNS) {
+                ++x;
+            } else if (y < rows) {
+                x = 1;
+                ++y;
+            }
         }
     }
+    set_cursor(x, y);
 }
 
 }  // namespace
@@ -87,15 +94,12 @@ int where_y() { return cur_y(); }
 
 void put_string(const char* s) {
     if (!s || !*s) return;
-    int x = cur_x(), y = cur_y();
-    for (; *s; ++s) put_at(uint8_t(*s), x, y);
-    set_cursor(x, y);
+    put_text(s, nullptr);
 }
 
 void put_char(int c) {
-    int x = cur_x(), y = cur_y();
-    put_at(uint8_t(c), x, y);
-    set_cursor(x, y);
+    const char ch = char(c);
+    put_text(&ch, &ch + 1);
 }
 
 int print(const char* fmt, ...) {
@@ -120,20 +124,17 @@ int print(const char* fmt, ...) {
         std::vsnprintf(text, size_t(n) + 1, fmt, ap);
     }
     va_end(ap);
-    int x = cur_x(), y = cur_y();
-    for (int k = 0; k < n; ++k) put_at(uint8_t(text[k]), x, y);
-    set_cursor(x, y);
+    put_text(text, text + n);
     if (text != small) std::free(text);
     return n;
 }
 
 void clear_screen() {
-    uint8_t* p = page();
-    const int cells = COLUMNS * rows();
-    for (int i = 0; i < cells; ++i) {
-        p[2 * i] = ' ';
-        p[2 * i + 1] = attribute;
-    }
+    // Two cells a store; the page has an even number of them.
+    auto* p = reinterpret_cast<uint32_t*>(page());
+    const uint32_t cell = uint32_t(attribute) << 8 | ' ';
+    const uint32_t two = cell << 16 | cell;
+    for (int i = COLUMNS * rows() / 2; i > 0; --i) *p++ = two;
     set_cursor(1, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,19 +13,32 @@ extern "C" {
 
 int errno = 0;
 
-void* memcpy(void* d, const void* s, size_t n) {
-    auto* dp = static_cast<unsigned char*>(d);
-    auto* sp = static_cast<const unsigned char*>(s);
+// Four bytes a store where the length allows: an emulated CPU pays for each
+// store, whatever its width. A 386 takes unaligned words as they come.
+namespace {
+using word32 = uint32_t __attribute__((may_alias, aligned(1)));
+
+inline void copy_up(unsigned char* dp, const unsigned char* sp, size_t n) {
+    for (; n >= 4; n -= 4, dp += 4, sp += 4)
+        *reinterpret_cast<word32*>(dp) = *reinterpret_cast<const word32*>(sp);
     while (n--) *dp++ = *sp++;
+}
+}  // namespace
+
+void* memcpy(void* d, const void* s, size_t n) {
+    copy_up(static_cast<unsigned char*>(d), static_cast<const unsigned char*>(s), n);
     return d;
 }
 
 void* memmove(void* d, const void* s, size_t n) {
     auto* dp = static_cast<unsigned char*>(d);
     auto* sp = static_cast<const unsigned char*>(s);
-    if (dp < sp) {
-        while (n--) *dp++ = *sp++;
+    if (dp <= sp || dp >= sp + n) {
+        copy_up(dp, sp, n);
     } else {
+        // Overlapping with the destination above: from the end down.
+        for (; n >= 4; n -= 4)
+            *reinterpret_cast<word32*>(dp + n - 4) = *reinterpret_cast<const word32*>(sp + n - 4);
         while (n--) dp[n] = sp[n];
     }
     return d;
@@ -32,6 +46,8 @@ void* memmove(void* d, const void* s, size_t n) {
 
 void* memset(void* d, int c, size_t n) {
     auto* dp = static_cast<unsigned char*>(d);
+    const uint32_t v = 0x01010101u * static_cast<unsigned char>(c);
+    for (; n >= 4; n -= 4, dp += 4) *reinterpret_cast<word32*>(dp) = v;
     while (n--) *dp++ = static_cast<unsigned char>(c);
     return d;
 }
@@ -136,11 +152,20 @@ char* strpbrk(const char* s, const char* set) {
     return *s ? const_cast<char*>(s) : nullptr;
 }
 
+// The message catalogue is searched line by line with this: the loop keeps to
+// registers (no call per position), as every store costs on an emulated CPU.
 char* strstr(const char* s, const char* sub) {
-    size_t n = strlen(sub);
-    for (; *s; ++s)
-        if (strncmp(s, sub, n) == 0) return const_cast<char*>(s);
-    return n == 0 ? const_cast<char*>(s) : nullptr;
+    const char first = *sub;
+    if (first == '\0') return const_cast<char*>(s);
+    for (;; ++s) {
+        const char c = *s;
+        if (c == '\0') return nullptr;
+        if (c != first) continue;
+        const char* a = s + 1;
+        const char* b = sub + 1;
+        while (*b != '\0' && *a == *b) ++a, ++b;
+        if (*b == '\0') return const_cast<char*>(s);
+    }
 }
 
 int isalnum(int c) { return isalpha(c) || isdigit(c); }

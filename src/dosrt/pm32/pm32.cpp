@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+// The start-up's code passes and takes these in registers, whatever the
+// program's own calling convention.
 extern "C" {
-void __realmode_int(int n, pm32::RmRegs* r);
+__attribute__((regparm(2))) void __realmode_int(int n, pm32::RmRegs* r);
 extern uint32_t __rm_base;
 extern uint16_t __rm_psp, __rm_seg, __rm_int8_off;
 extern volatile uint32_t __rm_ticks;
@@ -14,8 +16,8 @@ extern uint8_t __pm_fault_stubs[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 int __pm32_main();
-[[noreturn]] void __pm32_terminate(int status);
-[[noreturn]] void __pm32_fault(const uint32_t* frame);
+[[noreturn]] __attribute__((regparm(1))) void __pm32_terminate(int status);
+[[noreturn]] __attribute__((regparm(1))) void __pm32_fault(const uint32_t* frame);
 void* __dso_handle = nullptr;
 int __cxa_atexit(void (*fn)(void*), void* arg, void*);
 }
