@@ -323,6 +323,8 @@ pm_start:
         mov %ax, %ss
         mov p_stack_top, %esp
         add __rm_base, %esp
+        // BSS cleared where it is not zero already (a store costs an emulator
+        // far more than a read).
         mov p_bss_start, %edi
         mov p_bss_end, %ecx
         sub %edi, %ecx
@@ -330,7 +332,13 @@ pm_start:
         add __rm_base, %edi
         xor %eax, %eax
         cld
-        rep stosl
+        jecxz 2f
+1:      repe scasl
+        je 2f
+        movl $0, -4(%edi)
+        test %ecx, %ecx
+        jnz 1b
+2:
         call __pm32_main
         push %eax               // the status, in EAX too
         call __pm32_terminate
