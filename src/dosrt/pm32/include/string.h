@@ -42,12 +42,13 @@ static inline __attribute__((always_inline)) char* __vx_strstr(const char* s, co
     const volatile unsigned char* const pv = (const volatile unsigned char*)sub;
     if (pv[0] == 0) return (char*)s;
     if (pv[1] == 0) return strchr(s, pv[0]);
-    for (; ((unsigned long)s & 3) != 0; ++s) {
-        const volatile char* const b = s;  // read twice rather than kept
-        if (*b == 0) return 0;
-        if (*b == (char)pv[0] && __vx_same(s, sub)) return (char*)s;
-    }
-    for (;; s += 4) {
+    /* From the word that holds s, the bytes before s made 0xFF (no end
+       there) and their candidates dropped. */
+    const unsigned long lead = (unsigned long)s & 3;
+    s -= lead;
+    unsigned int before = lead ? ~0u >> (32 - 8 * lead) : 0;
+    for (;; s += 4, before = 0) {
+        if (before == 0) {
         /* Sixteen bytes a step while none ends the text or starts the first
            two characters of the pattern (up to 16 bytes past the end are
            read: all of the memory below 1 MB reads, there is no paging). In
@@ -76,22 +77,22 @@ static inline __attribute__((always_inline)) char* __vx_strstr(const char* s, co
                 "and %1, %2\n\t"
                 "or %2, %3\n\t"
                 ".endr\n\t"
-                "test $0x80808080, %3\n\t"
-                "jnz 2f\n\t"
                 "add $16, %0\n\t"
-                "jmp 1b\n"
-                "2:"
+                "test $0x80808080, %3\n\t"
+                "jz 1b\n\t" /* one branch a step: one block of translated code */
+                "sub $16, %0"
                 : "+r"(s), "=&r"(w), "=&r"(t), "=&r"(h)
                 : "r"(pv[0] * 0x01010101u), "r"(pv[1] * 0x01010101u)
                 : "cc", "memory");
         }
+        }
         /* One word: the lowest flagged byte of each mask is exact, those above
            it may be false, so a candidate is checked in full. */
-        const unsigned int w = *(const __vx_word*)s;
+        const unsigned int w = *(const __vx_word*)s | before;
         const unsigned int x = (w ^ (pv[0] * 0x01010101u)) |
                                (*(const __vx_word*)(s + 1) ^ (pv[1] * 0x01010101u));
         const unsigned int zero = (w - 0x01010101u) & ~w & 0x80808080u;
-        unsigned int cand = (x - 0x01010101u) & ~x & 0x80808080u;
+        unsigned int cand = (x - 0x01010101u) & ~x & 0x80808080u & ~before;
         if (zero) cand &= (zero & (0u - zero)) - 1u;
         for (; cand; cand &= cand - 1u) {
             const char* c = s + (__builtin_ctz(cand) >> 3);
