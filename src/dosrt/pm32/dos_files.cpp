@@ -36,6 +36,7 @@ namespace {
 
 constexpr int MAX_STREAMS = 20;
 constexpr int CTRL_Z = 0x1A;
+using word32 = uint32_t __attribute__((may_alias, aligned(1)));
 dos::FILE streams[MAX_STREAMS];
 dos::FILE out_stream;
 unsigned temp_serial = 0;
@@ -262,8 +263,14 @@ size_t read_chars(FILE* f, char* out, size_t cap, bool line) {
             if (k > cap - got) k = cap - got;
             size_t m = 0;
             bool ended = false;
+            // A word a step while no byte is below 1Bh (LF, CR and Ctrl-Z are).
+            for (; m + 4 <= k; m += 4) {
+                const uint32_t w = *reinterpret_cast<const word32*>(p + m);
+                if (((w - 0x1B1B1B1Bu) & ~w & 0x80808080u) != 0) break;
+            }
             for (; m < k; ++m) {
                 const char ch = p[m];
+                if (uint8_t(ch) > CTRL_Z) continue;
                 if (ch == '\n' && line) {
                     ++m;
                     ended = true;
