@@ -23,7 +23,8 @@ struct StreamState {
     int pushback[4] = {};
     int npush = 0;
     uint32_t buf_base = 0, buf_len = 0;
-    long at = -1;  // where DOS has the handle, when known: a read there needs no seek
+    long at = -1;    // where DOS has the handle, when known: a read there needs no seek
+    long size = -1;  // a replacement's new file, the stream's alone: its size
 };
 
 struct dos::FILE : StreamState {
@@ -108,11 +109,17 @@ bool write_bytes(dos::FILE& f, const char* data, size_t n) {
     }
     f.npush = 0;
     f.buf_len = 0;
+    long at = f.at;
     f.at = -1;
-    long size = dosrt::seek(f.handle, 0, 2) ? dosrt::last_position() : -1;
-    if (size < 0) return false;
+    long size = f.replace ? f.size : -1;
+    f.size = -1;
+    if (size < 0) {
+        size = dosrt::seek(f.handle, 0, 2) ? dosrt::last_position() : -1;
+        if (size < 0) return false;
+        at = size;
+    }
     const uint32_t off = f.append ? uint32_t(size) : f.pos;
-    if (!dosrt::seek(f.handle, off, 0)) return false;
+    if (at != long(off) && !dosrt::seek(f.handle, off, 0)) return false;
     size_t done = 0;
     while (done < n) {
         size_t chunk = n - done > 0x8000 ? 0x8000 : n - done;
@@ -128,6 +135,7 @@ bool write_bytes(dos::FILE& f, const char* data, size_t n) {
     }
     f.pos = off + uint32_t(n);
     f.at = long(f.pos);
+    if (f.replace) f.size = long(f.pos) > size ? long(f.pos) : size;
     return true;
 }
 
@@ -187,6 +195,7 @@ FILE* fopen(const char* path, const char* mode) {
     if (h < 0) return nullptr;
     f->handle = uint16_t(h);
     f->at = 0;  // a handle just opened or made stands at the start
+    if (f->replace) f->size = 0;
     f->open = true;
     return f;
 }

@@ -72,6 +72,7 @@ char* hex(char* p, uint32_t v) {
 namespace {
 
 int cursor_pending = -1;  // row << 8 | column, or -1
+int shape_set = -1;       // the cursor shape set last, while nothing else may have changed it
 
 // DOS services that neither show nor read the cursor nor wait.
 bool leaves_cursor(int n, const RmRegs& r) {
@@ -119,6 +120,17 @@ bool leaves_cursor(int n, const RmRegs& r) {
 }  // namespace
 
 void realmode_int(int n, RmRegs& r) {
+    // The console sets the cursor's shape far more often than it changes it;
+    // the same shape again is left out. A video service other than the
+    // cursor's and a child program (EXEC) may change it.
+    const unsigned ah = (r.eax >> 8) & 0xFF;
+    int shape = -1;
+    if (n == 0x10 && ah == 0x01) {
+        shape = int(r.ecx & 0xFFFF);
+        if (shape == shape_set) return;
+    } else if ((n == 0x10 && ah != 0x02 && ah != 0x03 && ah != 0x0F) || (n == 0x21 && ah == 0x4B)) {
+        shape_set = -1;
+    }
     if (cursor_pending >= 0 && !leaves_cursor(n, r)) {
         RmRegs c;
         c.eax = 0x0200;
@@ -127,6 +139,7 @@ void realmode_int(int n, RmRegs& r) {
         __realmode_int(0x10, &c);
     }
     __realmode_int(n, &r);
+    if (shape >= 0) shape_set = shape;
 }
 
 void defer_cursor(int x, int y) { cursor_pending = (y & 0xFF) << 8 | (x & 0xFF); }
