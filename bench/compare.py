@@ -6,9 +6,10 @@ N files against cp of the same files, the uninstaller against rm -rf, the
 CONFIG.SYS edit of a long file against sed and its removal against grep -v, and
 the peak memory of each vxpc run (the child's maximum resident set).
 
-usage: compare.py BUILD_DIR [--quick] [--no-demo]
+usage: compare.py BUILD_DIR [--quick] [--no-demo | --demo-only]
 
---no-demo leaves out the demo installation (DOS build against host build).
+--no-demo leaves out the demo installation (DOS build against host build);
+--demo-only runs that case alone.
 """
 
 import os
@@ -257,6 +258,10 @@ def main():
     build = Path(sys.argv[1]).resolve()
     quick = "--quick" in sys.argv
     demo = "--no-demo" not in sys.argv
+    if "--demo-only" in sys.argv:
+        with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
+            demo_case(build, tmp, 3 if quick else 5)
+        return
     counts = [100, 1000] if quick else [100, 1000, 5000]
     report = []
     with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:

@@ -22,7 +22,8 @@ endif()
 set(VX_PM32_FLAGS
   -m32 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
-  -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -g0 -nostdinc)
+  -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -g0 -nostdinc
+  -fomit-frame-pointer -mregparm=3 -mstringop-strategy=libcall)
 
 file(GLOB VX_PM32_RUNTIME CONFIGURE_DEPENDS ${VX_PM32_DIR}/*.cpp)
 

@@ -107,6 +107,39 @@ TEST_F(Pm32Test, ALongComputationInProtectedModeGoesOnAcrossSlices) {
     EXPECT_EQ(r.status, 7);
 }
 
+// The run-time's own string, memory and text-stream functions, checked by the
+// program itself against plain loops over many lengths and offsets.
+TEST_F(Pm32Test, StringMemoryAndTextReadingMatchPlainLoops) {
+    auto r = run("PMTEST.EXE libc");
+    EXPECT_NE(r.out.find("libc ok, text ok\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 7);
+}
+
+// The sizes the kit promises: the files fit a floppy with room, the installer
+// runs in 450 KB of conventional memory (load module, BSS, heap and stack as
+// the EXE header asks for them, and the PSP).
+TEST(Pm32Programs, StayWithinTheirFileAndMemoryLimits) {
+    struct Limit {
+        const char* name;
+        uintmax_t file, memory;
+    };
+    for (const Limit& l : {Limit{"VXINST.EXE", 200 * 1024, 450 * 1024},
+                           Limit{"UNINST.EXE", 100 * 1024, 450 * 1024}}) {
+        const fs::path exe = fs::path(VX_BUILD_DIR) / "dos32" / l.name;
+        ASSERT_TRUE(fs::exists(exe)) << exe;
+        EXPECT_LT(fs::file_size(exe), l.file) << l.name;
+        std::ifstream in(exe, std::ios::binary);
+        unsigned char h[12] = {};
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        ASSERT_TRUE(h[0] == 'M' && h[1] == 'Z') << l.name;
+        const auto word = [&](int at) { return uintmax_t(h[at] | h[at + 1] << 8); };
+        const uintmax_t last = word(2), pages = word(4), header = word(8) * 16,
+                        extra = word(10) * 16;
+        const uintmax_t image = pages * 512 - (last ? 512 - last : 0) - header;
+        EXPECT_LE(256 + image + extra, l.memory) << l.name;
+    }
+}
+
 TEST_F(Pm32Test, BiosKeysReachTheProgramInProtectedMode) {
     auto r = run("PMTEST.EXE key", "F1");
     EXPECT_NE(r.out.find("key=3b00\n"), std::string::npos) << r.out;

@@ -23,17 +23,18 @@ uint16_t& bda16(uint16_t off) { return *reinterpret_cast<uint16_t*>(pm32::linear
 bool mono() { return bda16(0x63) == 0x03B4; }
 uint8_t* page() { return pm32::linear(con::video_segment(), 0); }
 
-// The cursor is the BIOS's: DOS output moves it too.
-int cur_x() { return bda8(0x50) + 1; }
-int cur_y() { return bda8(0x51) + 1; }
-
-void set_cursor(int x, int y) {
-    RmRegs r;
-    r.eax = 0x0200;
-    r.ebx = 0;
-    r.edx = uint32_t((y - 1) << 8 | (x - 1));
-    pm32::realmode_int(0x10, r);
+// The cursor is the BIOS's (DOS output moves it too), once the position the
+// console set last has reached it.
+int cur_x() {
+    const int at = pm32::deferred_cursor();
+    return (at >= 0 ? at & 0xFF : bda8(0x50)) + 1;
 }
+int cur_y() {
+    const int at = pm32::deferred_cursor();
+    return (at >= 0 ? at >> 8 : bda8(0x51)) + 1;
+}
+
+void set_cursor(int x, int y) { pm32::defer_cursor(x - 1, y - 1); }
 
 void int10(uint32_t ax, uint32_t cx = 0) {
     RmRegs r;
@@ -42,25 +43,44 @@ void int10(uint32_t ax, uint32_t cx = 0) {
     pm32::realmode_int(0x10, r);
 }
 
-// Puts one character at (x, y) as the layer does: wrap after column 80, stay on
-// the last cell of the page, never scroll.
-void put_at(uint8_t c, int& x, int& y) {
+// Puts the characters from s up to end at the cursor as the layer does: wrap
+// after column 80, stay on the last cell of the page, never scroll. Two
+// characters of a row a store, none where the cells show them already, the
+// loop in registers: every store costs on an emulated CPU.
+using cells2 = uint32_t __attribute__((may_alias, aligned(2)));
+
+void put_text(const char* s, const char* end) {
     const int rows = con::rows();
-    if (c == '\n') {
-        if (y < rows) ++y;
-    } else if (c == '\r') {
-        x = 1;
-    } else {
-        uint8_t* cell = page() + 2 * ((y - 1) * COLUMNS + (x - 1));
-        cell[0] = c;
-        cell[1] = attribute;
-        if (x < COLUMNS) {
-            ++x;
-        } else if (y < rows) {
+    uint16_t* const cells = reinterpret_cast<uint16_t*>(page());
+    const uint16_t attr = uint16_t(attribute << 8);
+    int x = cur_x(), y = cur_y();
+    for (; s != end; ++s) {
+        const uint8_t c = uint8_t(*s);
+        if (c == '\n') {
+            if (y < rows) ++y;
+        } else if (c == '\r') {
             x = 1;
-            ++y;
+        } else {
+            uint16_t* const cell = cells + (y - 1) * COLUMNS + (x - 1);
+            const uint8_t d = s + 1 != end ? uint8_t(s[1]) : '\n';
+            if (x < COLUMNS && d != '\n' && d != '\r') {
+                const uint32_t two = uint32_t(attr | c) | uint32_t(attr | d) << 16;
+                auto* const pair = reinterpret_cast<cells2*>(cell);
+                if (*pair != two) *pair = two;
+                ++s;
+                ++x;
+            } else if (*cell != uint16_t(attr | c)) {
+                *cell = uint16_t(attr | c);
+            }
+            if (x < COLUMNS) {
+                ++x;
+            } else if (y < rows) {
+                x = 1;
+                ++y;
+            }
         }
     }
+    set_cursor(x, y);
 }
 
 }  // namespace
@@ -87,15 +107,12 @@ int where_y() { return cur_y(); }
 
 void put_string(const char* s) {
     if (!s || !*s) return;
-    int x = cur_x(), y = cur_y();
-    for (; *s; ++s) put_at(uint8_t(*s), x, y);
-    set_cursor(x, y);
+    put_text(s, s + std::strlen(s));
 }
 
 void put_char(int c) {
-    int x = cur_x(), y = cur_y();
-    put_at(uint8_t(c), x, y);
-    set_cursor(x, y);
+    const char ch = char(c);
+    put_text(&ch, &ch + 1);
 }
 
 int print(const char* fmt, ...) {
@@ -120,20 +137,18 @@ int print(const char* fmt, ...) {
         std::vsnprintf(text, size_t(n) + 1, fmt, ap);
     }
     va_end(ap);
-    int x = cur_x(), y = cur_y();
-    for (int k = 0; k < n; ++k) put_at(uint8_t(text[k]), x, y);
-    set_cursor(x, y);
+    put_text(text, text + n);
     if (text != small) std::free(text);
     return n;
 }
 
 void clear_screen() {
-    uint8_t* p = page();
-    const int cells = COLUMNS * rows();
-    for (int i = 0; i < cells; ++i) {
-        p[2 * i] = ' ';
-        p[2 * i + 1] = attribute;
-    }
+    // Two cells a store, where they differ; the page has an even number of them.
+    auto* p = reinterpret_cast<uint32_t*>(page());
+    const uint32_t cell = uint32_t(attribute) << 8 | ' ';
+    const uint32_t two = cell << 16 | cell;
+    for (int i = COLUMNS * rows() / 2; i > 0; --i, ++p)
+        if (*p != two) *p = two;
     set_cursor(1, 1);
 }
 

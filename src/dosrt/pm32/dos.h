@@ -10,7 +10,7 @@ namespace dosrt {
 
 constexpr size_t PATH_MAX_DOS = 144;
 
-pm32::RmRegs int21(pm32::RmRegs r);
+pm32::RmRegs& int21(pm32::RmRegs& r);         // in place
 int open(const char* path, int access);       // handle, or -1
 int create(const char* path, bool new_only);  // handle, or -1 (new_only: fails on an existing file)
 bool close(uint16_t handle);

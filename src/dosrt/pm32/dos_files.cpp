@@ -11,7 +11,8 @@
 
 using pm32::RmRegs;
 
-struct dos::FILE {
+// What fopen resets; the buffer and the names are filled as they are used.
+struct StreamState {
     bool open = false;
     bool device = false;  // standard output: handle 1, no position
     bool read = false, write = false, append = false, replace = false, text = true;
@@ -22,15 +23,21 @@ struct dos::FILE {
     int pushback[4] = {};
     int npush = 0;
     uint32_t buf_base = 0, buf_len = 0;
+    long at = -1;    // where DOS has the handle, when known: a read there needs no seek
+    long size = -1;  // a replacement's new file, the stream's alone: its size
+};
+
+struct dos::FILE : StreamState {
     char buf[512];
-    char target[dosrt::PATH_MAX_DOS] = {};
-    char temp[dosrt::PATH_MAX_DOS] = {};
+    char target[dosrt::PATH_MAX_DOS];
+    char temp[dosrt::PATH_MAX_DOS];
 };
 
 namespace {
 
 constexpr int MAX_STREAMS = 20;
 constexpr int CTRL_Z = 0x1A;
+using word32 = uint32_t __attribute__((may_alias, aligned(1)));
 dos::FILE streams[MAX_STREAMS];
 dos::FILE out_stream;
 unsigned temp_serial = 0;
@@ -78,7 +85,9 @@ int raw_peek(dos::FILE& f) {
         return static_cast<unsigned char>(f.buf[f.pos - f.buf_base]);
     f.buf_base = f.pos;
     f.buf_len = 0;
-    if (!dosrt::seek(f.handle, f.pos, 0)) {
+    const bool placed = f.at == long(f.pos);
+    f.at = -1;
+    if (!placed && !dosrt::seek(f.handle, f.pos, 0)) {
         f.error = true;
         return -1;
     }
@@ -87,6 +96,7 @@ int raw_peek(dos::FILE& f) {
         f.error = true;
         return -1;
     }
+    f.at = long(f.pos) + n;
     f.buf_len = uint32_t(n);
     return n > 0 ? static_cast<unsigned char>(f.buf[0]) : -1;
 }
@@ -99,10 +109,17 @@ bool write_bytes(dos::FILE& f, const char* data, size_t n) {
     }
     f.npush = 0;
     f.buf_len = 0;
-    long size = dosrt::seek(f.handle, 0, 2) ? dosrt::last_position() : -1;
-    if (size < 0) return false;
+    long at = f.at;
+    f.at = -1;
+    long size = f.replace ? f.size : -1;
+    f.size = -1;
+    if (size < 0) {
+        size = dosrt::seek(f.handle, 0, 2) ? dosrt::last_position() : -1;
+        if (size < 0) return false;
+        at = size;
+    }
     const uint32_t off = f.append ? uint32_t(size) : f.pos;
-    if (!dosrt::seek(f.handle, off, 0)) return false;
+    if (at != long(off) && !dosrt::seek(f.handle, off, 0)) return false;
     size_t done = 0;
     while (done < n) {
         size_t chunk = n - done > 0x8000 ? 0x8000 : n - done;
@@ -117,6 +134,8 @@ bool write_bytes(dos::FILE& f, const char* data, size_t n) {
         done += chunk;
     }
     f.pos = off + uint32_t(n);
+    f.at = long(f.pos);
+    if (f.replace) f.size = long(f.pos) > size ? long(f.pos) : size;
     return true;
 }
 
@@ -142,7 +161,8 @@ FILE* fopen(const char* path, const char* mode) {
             break;
         }
     if (!f) return nullptr;
-    *f = FILE{};
+    static_cast<StreamState&>(*f) = StreamState{};
+    f->temp[0] = '\0';
     if (!parse_mode(mode, *f)) return nullptr;
     std::strcpy(f->target, path);
     int h;
@@ -174,6 +194,8 @@ FILE* fopen(const char* path, const char* mode) {
     }
     if (h < 0) return nullptr;
     f->handle = uint16_t(h);
+    f->at = 0;  // a handle just opened or made stands at the start
+    if (f->replace) f->size = 0;
     f->open = true;
     return f;
 }
@@ -232,15 +254,57 @@ int ungetc(int c, FILE* f) {
     return static_cast<unsigned char>(c);
 }
 
+namespace {
+// Up to cap characters as fgetc gives them, and after a '\n' no more when line
+// is set: the plain ones straight from the buffer in one copy, a CR or a
+// Ctrl-Z of a text stream (and whatever is not plain reading) through fgetc.
+size_t read_chars(FILE* f, char* out, size_t cap, bool line) {
+    size_t got = 0;
+    while (got < cap) {
+        if (f->open && f->read && f->npush == 0 && !f->eof && !f->device) {
+            const bool buffered = f->pos >= f->buf_base && f->pos < f->buf_base + f->buf_len;
+            if (!buffered && raw_peek(*f) < 0) {
+                f->eof = true;
+                break;
+            }
+            const char* p = f->buf + (f->pos - f->buf_base);
+            size_t k = f->buf_base + f->buf_len - f->pos;
+            if (k > cap - got) k = cap - got;
+            size_t m = 0;
+            bool ended = false;
+            // A word a step while no byte is below 1Bh (LF, CR and Ctrl-Z are).
+            for (; m + 4 <= k; m += 4) {
+                const uint32_t w = *reinterpret_cast<const word32*>(p + m);
+                if (((w - 0x1B1B1B1Bu) & ~w & 0x80808080u) != 0) break;
+            }
+            for (; m < k; ++m) {
+                const char ch = p[m];
+                if (uint8_t(ch) > CTRL_Z) continue;
+                if (ch == '\n' && line) {
+                    ++m;
+                    ended = true;
+                    break;
+                }
+                if (f->text && (ch == '\r' || ch == CTRL_Z)) break;
+            }
+            std::memcpy(out + got, p, m);
+            got += m;
+            f->pos += uint32_t(m);
+            if (ended) break;
+            if (m == k) continue;
+        }
+        const int c = fgetc(f);
+        if (c == END) break;
+        out[got++] = char(c);
+        if (line && c == '\n') break;
+    }
+    return got;
+}
+}  // namespace
+
 char* fgets(char* buf, int n, FILE* f) {
     if (!buf || n <= 0 || !f) return nullptr;
-    int i = 0;
-    while (i < n - 1) {
-        int c = fgetc(f);
-        if (c == END) break;
-        buf[i++] = char(c);
-        if (c == '\n') break;
-    }
+    const size_t i = read_chars(f, buf, size_t(n - 1), true);
     buf[i] = '\0';
     return (i == 0 && n > 1) ? nullptr : buf;
 }
@@ -262,7 +326,9 @@ size_t fread(void* p, size_t size, size_t n, FILE* f) {
                 continue;
             }
             if (want - got >= sizeof f->buf) {
-                if (!dosrt::seek(f->handle, f->pos, 0)) break;
+                const bool placed = f->at == long(f->pos);
+                f->at = -1;
+                if (!placed && !dosrt::seek(f->handle, f->pos, 0)) break;
                 size_t chunk = want - got > 0x8000 ? 0x8000 : want - got;
                 int r = dosrt::read(f->handle, out + got, chunk);
                 if (r < 0) f->error = true;
@@ -272,6 +338,7 @@ size_t fread(void* p, size_t size, size_t n, FILE* f) {
                 }
                 got += size_t(r);
                 f->pos += uint32_t(r);
+                f->at = long(f->pos);
                 continue;
             }
             if (raw_peek(*f) < 0) {
@@ -281,11 +348,7 @@ size_t fread(void* p, size_t size, size_t n, FILE* f) {
         }
         return got / size;
     }
-    while (got < want) {
-        int c = fgetc(f);
-        if (c == END) break;
-        out[got++] = char(c);
-    }
+    got = read_chars(f, out, want, false);
     return got / size;
 }
 
@@ -376,6 +439,7 @@ int fseek(FILE* f, long off, int whence) {
     } else if (whence == SEEK_FROM_CURRENT) {
         base = ftell(f);
     } else if (whence == SEEK_FROM_END) {
+        f->at = -1;
         if (!dosrt::seek(f->handle, 0, 2)) return END;
         base = dosrt::last_position();
     } else {

@@ -20,7 +20,7 @@ void set_ds_dx(RmRegs& r, const void* p) {
 }
 }  // namespace
 
-RmRegs int21(RmRegs r) {
+RmRegs& int21(RmRegs& r) {
     pm32::realmode_int(0x21, r);
     return r;
 }
@@ -29,7 +29,7 @@ int open(const char* path, int access) {
     RmRegs r;
     r.eax = 0x3D00 | unsigned(access);
     set_ds_dx(r, path);
-    r = int21(r);
+    int21(r);
     return r.carry() ? -1 : int(r.eax & 0xFFFF);
 }
 
@@ -37,7 +37,7 @@ int create(const char* path, bool new_only) {
     RmRegs r;
     r.eax = new_only ? 0x5B00 : 0x3C00;
     set_ds_dx(r, path);
-    r = int21(r);
+    int21(r);
     return r.carry() ? -1 : int(r.eax & 0xFFFF);
 }
 
@@ -54,7 +54,7 @@ int read(uint16_t handle, void* p, size_t n) {
     r.ebx = handle;
     r.ecx = uint32_t(n);
     set_ds_dx(r, p);
-    r = int21(r);
+    int21(r);
     return r.carry() ? -1 : int(r.eax & 0xFFFF);
 }
 
@@ -64,7 +64,7 @@ int write(uint16_t handle, const void* p, size_t n) {
     r.ebx = handle;
     r.ecx = uint32_t(n);
     set_ds_dx(r, p);
-    r = int21(r);
+    int21(r);
     return r.carry() ? -1 : int(r.eax & 0xFFFF);
 }
 
@@ -74,7 +74,7 @@ bool seek(uint16_t handle, uint32_t off, int whence) {
     r.ebx = handle;
     r.ecx = off >> 16;
     r.edx = off & 0xFFFF;
-    r = int21(r);
+    int21(r);
     if (r.carry()) return false;
     position = long((r.edx & 0xFFFF) << 16 | (r.eax & 0xFFFF));
     return true;
@@ -277,7 +277,7 @@ int getdfree(int drive, dfree* d) {
     RmRegs r;
     r.eax = 0x3600;
     r.edx = uint32_t(drive) & 0xFF;
-    r = dosrt::int21(r);
+    dosrt::int21(r);
     if ((r.eax & 0xFFFF) == 0xFFFF) return -1;
     d->sectors_per_cluster = uint16_t(r.eax);
     d->avail_clusters = uint16_t(r.ebx);
@@ -343,7 +343,7 @@ int system(const char* command) {
     r.edx = pm32::off_of(path);
     r.es = pm32::seg_of(&params);
     r.ebx = pm32::off_of(&params);
-    r = dosrt::int21(r);
+    dosrt::int21(r);
     std::free(raw);
     if (r.carry()) return -1;
     RmRegs q;

@@ -19,6 +19,7 @@ struct Block {
 constexpr uint32_t HEADER = sizeof(Block);
 
 Block* first = nullptr;
+Block* low = nullptr;  // no free block lies below it, so a search starts there
 uint8_t* limit = nullptr;
 
 Block* next(Block* b) { return reinterpret_cast<Block*>(reinterpret_cast<uint8_t*>(b) + b->size); }
@@ -32,18 +33,23 @@ void heap_init() {
     limit = __heap_end;
     first->size = uint32_t((uintptr_t(limit) - start) & ~uintptr_t(7));
     first->used = 0;
+    low = first;
 }
 }  // namespace dosrt
 
 extern "C" void* malloc(size_t n) {
     if (n > 0x7FFFFFF0u) return nullptr;
     const uint32_t want = uint32_t((n + HEADER + 7) & ~size_t(7));
-    for (Block* b = first; reinterpret_cast<uint8_t*>(b) < limit; b = next(b)) {
+    Block* lowest_free = nullptr;
+    for (Block* b = low; reinterpret_cast<uint8_t*>(b) < limit; b = next(b)) {
         if (b->used) continue;
         // Merge the free blocks that follow before judging the size.
         for (Block* n2 = next(b); reinterpret_cast<uint8_t*>(n2) < limit && !n2->used; n2 = next(b))
             b->size += n2->size;
-        if (b->size < want) continue;
+        if (b->size < want) {
+            if (!lowest_free) lowest_free = b;
+            continue;
+        }
         if (b->size - want >= 2 * HEADER) {
             Block* rest = reinterpret_cast<Block*>(reinterpret_cast<uint8_t*>(b) + want);
             rest->size = b->size - want;
@@ -51,13 +57,18 @@ extern "C" void* malloc(size_t n) {
             b->size = want;
         }
         b->used = 1;
+        low = lowest_free ? lowest_free : next(b);
         return b + 1;
     }
+    if (lowest_free) low = lowest_free;
     return nullptr;
 }
 
 extern "C" void free(void* p) {
-    if (p) (static_cast<Block*>(p) - 1)->used = 0;
+    if (!p) return;
+    Block* b = static_cast<Block*>(p) - 1;
+    b->used = 0;
+    if (b < low) low = b;
 }
 
 extern "C" void* calloc(size_t n, size_t size) {

@@ -1,10 +1,12 @@
 // The C library functions the kit and the C++ library headers use: memory,
 // strings, character classes, number conversions.
+#define VX_LIBC_SOURCE  // the out-of-line definitions of what string.h inlines
 #include <strings.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,19 +14,44 @@ extern "C" {
 
 int errno = 0;
 
-void* memcpy(void* d, const void* s, size_t n) {
-    auto* dp = static_cast<unsigned char*>(d);
-    auto* sp = static_cast<const unsigned char*>(s);
+// Four bytes a store where the length allows, and no store where the memory
+// already holds the value (zeroed memory cleared again, a screen put back over
+// itself): an emulated CPU pays dearly for each store, whatever its width, and
+// little for a read. Sixteen bytes are compared at once, as each branch ends
+// a block of translated code. A 386 takes unaligned words as they come.
+namespace {
+using word32 = uint32_t __attribute__((may_alias, aligned(1)));
+
+inline void copy_up(unsigned char* dp, const unsigned char* sp, size_t n) {
+    for (; n >= 16; n -= 16, dp += 16, sp += 16) {
+        auto* d = reinterpret_cast<word32*>(dp);
+        auto* s = reinterpret_cast<const word32*>(sp);
+        if (((d[0] ^ s[0]) | (d[1] ^ s[1]) | (d[2] ^ s[2]) | (d[3] ^ s[3])) == 0) continue;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = s[3];
+    }
+    for (; n >= 4; n -= 4, dp += 4, sp += 4)
+        *reinterpret_cast<word32*>(dp) = *reinterpret_cast<const word32*>(sp);
     while (n--) *dp++ = *sp++;
+}
+}  // namespace
+
+void* memcpy(void* d, const void* s, size_t n) {
+    copy_up(static_cast<unsigned char*>(d), static_cast<const unsigned char*>(s), n);
     return d;
 }
 
 void* memmove(void* d, const void* s, size_t n) {
     auto* dp = static_cast<unsigned char*>(d);
     auto* sp = static_cast<const unsigned char*>(s);
-    if (dp < sp) {
-        while (n--) *dp++ = *sp++;
+    if (dp <= sp || dp >= sp + n) {
+        copy_up(dp, sp, n);
     } else {
+        // Overlapping with the destination above: from the end down.
+        for (; n >= 4; n -= 4)
+            *reinterpret_cast<word32*>(dp + n - 4) = *reinterpret_cast<const word32*>(sp + n - 4);
         while (n--) dp[n] = sp[n];
     }
     return d;
@@ -32,6 +59,16 @@ void* memmove(void* d, const void* s, size_t n) {
 
 void* memset(void* d, int c, size_t n) {
     auto* dp = static_cast<unsigned char*>(d);
+    const uint32_t v = 0x01010101u * static_cast<unsigned char>(c);
+    for (; n >= 16; n -= 16, dp += 16) {
+        auto* w = reinterpret_cast<word32*>(dp);
+        if (((w[0] ^ v) | (w[1] ^ v) | (w[2] ^ v) | (w[3] ^ v)) == 0) continue;
+        w[0] = v;
+        w[1] = v;
+        w[2] = v;
+        w[3] = v;
+    }
+    for (; n >= 4; n -= 4, dp += 4) *reinterpret_cast<word32*>(dp) = v;
     while (n--) *dp++ = static_cast<unsigned char>(c);
     return d;
 }
@@ -39,6 +76,9 @@ void* memset(void* d, int c, size_t n) {
 int memcmp(const void* a, const void* b, size_t n) {
     auto* ap = static_cast<const unsigned char*>(a);
     auto* bp = static_cast<const unsigned char*>(b);
+    for (; n >= 4 && *reinterpret_cast<const word32*>(ap) == *reinterpret_cast<const word32*>(bp);
+         n -= 4, ap += 4, bp += 4) {
+    }
     for (; n; --n, ++ap, ++bp)
         if (*ap != *bp) return *ap - *bp;
     return 0;
@@ -52,7 +92,14 @@ void* memchr(const void* s, int c, size_t n) {
 }
 
 size_t strlen(const char* s) {
+    // A word a step from a multiple of four on (no read into another page).
     const char* p = s;
+    for (; (uintptr_t(p) & 3) != 0; ++p)
+        if (*p == '\0') return size_t(p - s);
+    for (;; p += 4) {
+        const uint32_t w = *reinterpret_cast<const word32*>(p);
+        if (((w - 0x01010101u) & ~w & 0x80808080u) != 0) break;
+    }
     while (*p) ++p;
     return size_t(p - s);
 }
@@ -73,7 +120,7 @@ char* strcpy(char* d, const char* s) {
 char* strncpy(char* d, const char* s, size_t n) {
     size_t k = 0;
     for (; k < n && s[k]; ++k) d[k] = s[k];
-    for (; k < n; ++k) d[k] = '\0';
+    memset(d + k, 0, n - k);
     return d;
 }
 
@@ -136,12 +183,7 @@ char* strpbrk(const char* s, const char* set) {
     return *s ? const_cast<char*>(s) : nullptr;
 }
 
-char* strstr(const char* s, const char* sub) {
-    size_t n = strlen(sub);
-    for (; *s; ++s)
-        if (strncmp(s, sub, n) == 0) return const_cast<char*>(s);
-    return n == 0 ? const_cast<char*>(s) : nullptr;
-}
+char* strstr(const char* s, const char* sub) { return __vx_strstr(s, sub); }
 
 int isalnum(int c) { return isalpha(c) || isdigit(c); }
 int isalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -199,7 +241,8 @@ unsigned long long strtoull(const char* s, char** end, int base) {
             break;
         if (d >= base) break;
         any = true;
-        if (v > (~0ULL - unsigned(d)) / unsigned(base)) over = true;
+        // Below 2^58 no digit of a base up to 36 can overflow: no division.
+        if (v >> 58 != 0 && v > (~0ULL - unsigned(d)) / unsigned(base)) over = true;
         v = v * unsigned(base) + unsigned(d);
     }
     if (end) *end = const_cast<char*>(any ? p : s);
@@ -304,6 +347,12 @@ unsigned long long udivmod(unsigned long long n, unsigned long long d, unsigned 
     if (d == 0) {
         if (rem) *rem = 0;
         return 0;
+    }
+    if ((n | d) >> 32 == 0) {
+        // The usual case, numbers of the formatter: one DIV.
+        const uint32_t a = uint32_t(n), b = uint32_t(d);
+        if (rem) *rem = a % b;
+        return a / b;
     }
     unsigned long long q = 0, r = 0;
     for (int bit = 63; bit >= 0; --bit) {

@@ -4,7 +4,8 @@
 Writes the DOS EXE of a 32-bit program linked with pm32.ld (and -q, so its
 relocations are kept): the load module is the image from offset 0, followed by
 the list of its absolute 32-bit addresses, which the start-up turns into linear
-ones. The MZ header asks DOS for exactly the memory of BSS, heap and stack."""
+ones. The MZ header asks DOS for exactly the memory of BSS, heap, stack and
+the page after the stack."""
 import struct
 import sys
 
@@ -76,7 +77,7 @@ def main(elf_path, exe_path):
 
     header_size = 32
     total = header_size + len(load)
-    extra = max(0, (symbols['__stack_top'] - len(load) + 15) // 16)
+    extra = max(0, (symbols['__memory_end'] - len(load) + 15) // 16)
     rm_sp = symbols['rm_stack_top']
     # The entry is the start-up's code, so that no code runs in the first page
     # (the start-up's data, written on every call).

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+// The start-up's code passes and takes these in registers, whatever the
+// program's own calling convention.
 extern "C" {
-void __realmode_int(int n, pm32::RmRegs* r);
+__attribute__((regparm(2))) void __realmode_int(int n, pm32::RmRegs* r);
 extern uint32_t __rm_base;
 extern uint16_t __rm_psp, __rm_seg, __rm_int8_off;
 extern volatile uint32_t __rm_ticks;
@@ -14,8 +16,8 @@ extern uint8_t __pm_fault_stubs[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 int __pm32_main();
-[[noreturn]] void __pm32_terminate(int status);
-[[noreturn]] void __pm32_fault(const uint32_t* frame);
+[[noreturn]] __attribute__((regparm(1))) void __pm32_terminate(int status);
+[[noreturn]] __attribute__((regparm(1))) void __pm32_fault(const uint32_t* frame);
 void* __dso_handle = nullptr;
 int __cxa_atexit(void (*fn)(void*), void* arg, void*);
 }
@@ -67,7 +69,82 @@ char* hex(char* p, uint32_t v) {
     return p;
 }
 
-void realmode_int(int n, RmRegs& r) { __realmode_int(n, &r); }
+namespace {
+
+int cursor_pending = -1;  // row << 8 | column, or -1
+int shape_set = -1;       // the cursor shape set last, while nothing else may have changed it
+
+// DOS services that neither show nor read the cursor nor wait.
+bool leaves_cursor(int n, const RmRegs& r) {
+    if (n != 0x21) return n == 0x1A;
+    switch ((r.eax >> 8) & 0xFF) {
+        case 0x0E:
+        case 0x19:
+        case 0x1A:
+        case 0x25:
+        case 0x2A:
+        case 0x2C:
+        case 0x2F:
+        case 0x30:
+        case 0x35:
+        case 0x36:
+        case 0x39:
+        case 0x3A:
+        case 0x3B:
+        case 0x3C:
+        case 0x3D:
+        case 0x3E:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+        case 0x47:
+        case 0x48:
+        case 0x49:
+        case 0x4A:
+        case 0x4E:
+        case 0x4F:
+        case 0x56:
+        case 0x57:
+        case 0x59:
+        case 0x5A:
+        case 0x5B:
+            return true;
+        case 0x3F:
+        case 0x40:
+            return (r.ebx & 0xFFFF) > 4;  // a file of the program's, not a standard handle
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void realmode_int(int n, RmRegs& r) {
+    // The console sets the cursor's shape far more often than it changes it;
+    // the same shape again is left out. A video service other than the
+    // cursor's and a child program (EXEC) may change it.
+    const unsigned ah = (r.eax >> 8) & 0xFF;
+    int shape = -1;
+    if (n == 0x10 && ah == 0x01) {
+        shape = int(r.ecx & 0xFFFF);
+        if (shape == shape_set) return;
+    } else if ((n == 0x10 && ah != 0x02 && ah != 0x03 && ah != 0x0F) || (n == 0x21 && ah == 0x4B)) {
+        shape_set = -1;
+    }
+    if (cursor_pending >= 0 && !leaves_cursor(n, r)) {
+        RmRegs c;
+        c.eax = 0x0200;
+        c.edx = uint32_t(cursor_pending);
+        cursor_pending = -1;
+        __realmode_int(0x10, &c);
+    }
+    __realmode_int(n, &r);
+    if (shape >= 0) shape_set = shape;
+}
+
+void defer_cursor(int x, int y) { cursor_pending = (y & 0xFF) << 8 | (x & 0xFF); }
+
+int deferred_cursor() { return cursor_pending; }
 
 uint16_t psp_segment() { return __rm_psp; }
 

@@ -18,6 +18,13 @@ struct RmRegs {
 // the call), comes back and stores the registers the call left.
 void realmode_int(int n, RmRegs& r);
 
+// The console's cursor goes to the BIOS only before a call that may show it,
+// read it or wait with it on the screen (anything but the file and memory
+// services): one way to real mode less for each piece of text put on the
+// screen. Columns and rows count from 0.
+void defer_cursor(int x, int y);
+int deferred_cursor();  // the position not yet told as row << 8 | column, or -1
+
 // A buffer of the program as a real-mode address (everything lies below 1 MB).
 inline uint16_t seg_of(const void* p) { return uint16_t(uintptr_t(p) >> 4); }
 inline uint16_t off_of(const void* p) { return uint16_t(uintptr_t(p) & 15); }

@@ -8,6 +8,7 @@ SECTIONS
   . = 0;
   .stub : { KEEP(*(.stub)) }
   .text : { *(.text.unlikely .text.unlikely.*) *(.text .text.*) }
+  __code_end = .;
   .rodata : { *(.rodata .rodata.*) }
   .init_array : {
     __init_array_start = .;
@@ -15,6 +16,10 @@ SECTIONS
     KEEP(*(.init_array .ctors))
     __init_array_end = .;
   }
+  /* Nothing written shares a 4 KB page with code, wherever DOS puts the
+     program: an emulator checks each write into a page that holds code it has
+     translated. The read-only data usually covers the distance. */
+  . = MAX(., __code_end + 4096);
   .data : { *(.data .data.*) }
   . = ALIGN(16);
   __image_end = .;
@@ -30,5 +35,9 @@ SECTIONS
   . = . + __stack_size;
   . = ALIGN(16);
   __stack_top = .;
+  /* A page between the stack and what DOS loads above the program (a child's
+     code). */
+  . = . + 4096;
+  __memory_end = .;
   /DISCARD/ : { *(.eh_frame .eh_frame_hdr .note .note.* .comment .fini_array .dtors) }
 }

@@ -68,27 +68,17 @@ msg_v86:
         .ascii "start DOS without EMM386 and outside Windows, then run this program again.\r\n$"
 
         // What changes on every call: no code shares a page with it (the EXE
-        // starts at start_rm), as an emulator checks each write into a page
-        // that holds code it has translated.
+        // starts at start_rm, 4 KB on), as an emulator checks each write into
+        // a page that holds code it has translated.
         .balign 16
 __rm_ticks:     .long 0          // timer interrupts seen while the program's hook is on
 saved_esp:      .long 0
+rm_regs_ptr:    .word 0, 0       // the caller's RmRegs as a real-mode far pointer
+rm_int_ptr:     .word 0          // the INT n of the call in int_table
 
-        // The registers of a real-mode call (struct RmRegs in pm32.h).
-        .globl __rm_regs
-__rm_regs:
-rm_eax: .long 0
-rm_ebx: .long 0
-rm_ecx: .long 0
-rm_edx: .long 0
-rm_esi: .long 0
-rm_edi: .long 0
-rm_ebp: .long 0
-rm_ds:  .word 0
-rm_es:  .word 0
-rm_flags: .word 0
-        .word 0
-rm_regs_end:
+        .balign 8
+__pm_idt:
+        .space 32 * 8
         .balign 4
 rm_stack:
         .space 2048
@@ -219,7 +209,10 @@ rm_int8:
         ljmp *%cs:__rm_old_int8
 
         // ------------------------------------------------------------------
-        // int realmode_int(int n, RmRegs* r): the call in real mode.
+        // void __realmode_int(int n, RmRegs* r), n in EAX and r in EDX: the
+        // call in real mode. The registers go straight from and to the
+        // caller's structure (below 1 MB, so real mode reaches it); the INT is
+        // one of int_table's, so no code is ever written.
         .code32
         .globl __realmode_int
 __realmode_int:
@@ -227,18 +220,14 @@ __realmode_int:
         push %ebx
         push %esi
         push %edi
-        // The number goes into the INT below; written only when it changes, as
-        // a write into code makes an emulator translate it again.
-        mov 20(%esp), %eax
-        cmp %al, int_insn + 1
-        je 1f
-        mov %al, int_insn + 1
-1:
-        mov 24(%esp), %esi
-        mov $__rm_regs, %edi
-        mov $(rm_regs_end - __rm_regs), %ecx
-        cld
-        rep movsb
+        movzbl %al, %eax
+        lea (int_table - _start16)(,%eax,4), %eax
+        mov %ax, rm_int_ptr
+        mov %edx, %eax
+        shl $12, %eax
+        mov %dx, %ax
+        and $0xFFFF000F, %eax
+        mov %eax, rm_regs_ptr
         mov %esp, saved_esp
         ljmp $SEL_CODE16, $(to_rm16 - _start16)
 
@@ -258,37 +247,38 @@ to_rm16:
         ljmp *%cs:rm_real_ptr
 rm_real:
         mov %cs, %ax
-        mov %ax, %ds
         mov %ax, %ss
         mov $rm_stack_top, %sp
-        lidtl idtr_rm
-        pushw rm_ds
-        pushw rm_es
-        mov rm_eax, %eax
-        mov rm_ebx, %ebx
-        mov rm_ecx, %ecx
-        mov rm_edx, %edx
-        mov rm_esi, %esi
-        mov rm_edi, %edi
-        mov rm_ebp, %ebp
-        pop %es
-        pop %ds
+        lidtl %cs:idtr_rm
+        // struct RmRegs: eax 0, ebx 4, ecx 8, edx 12, esi 16, edi 20, ebp 24,
+        // ds 28, es 30, flags 32.
+        lfs %cs:rm_regs_ptr, %si
+        mov %fs:28(%si), %ds
+        mov %fs:30(%si), %es
+        mov %fs:0(%si), %eax
+        mov %fs:4(%si), %ebx
+        mov %fs:8(%si), %ecx
+        mov %fs:12(%si), %edx
+        mov %fs:20(%si), %edi
+        mov %fs:24(%si), %ebp
+        mov %fs:16(%si), %esi
         sti
-int_insn:
-        int $0x21
+        call *%cs:rm_int_ptr
         cli
         cld
+        push %esi
         pushf
-        popw %cs:rm_flags
-        mov %ds, %cs:rm_ds
-        mov %es, %cs:rm_es
-        mov %eax, %cs:rm_eax
-        mov %ebx, %cs:rm_ebx
-        mov %ecx, %cs:rm_ecx
-        mov %edx, %cs:rm_edx
-        mov %esi, %cs:rm_esi
-        mov %edi, %cs:rm_edi
-        mov %ebp, %cs:rm_ebp
+        lfs %cs:rm_regs_ptr, %si
+        popw %fs:32(%si)
+        mov %ds, %fs:28(%si)
+        mov %es, %fs:30(%si)
+        mov %eax, %fs:0(%si)
+        mov %ebx, %fs:4(%si)
+        mov %ecx, %fs:8(%si)
+        mov %edx, %fs:12(%si)
+        mov %edi, %fs:20(%si)
+        mov %ebp, %fs:24(%si)
+        popl %fs:16(%si)
         mov %cs, %ax
         mov %ax, %ds
         // A program started by the call (EXEC) may have loaded tables of its own.
@@ -299,6 +289,15 @@ int_insn:
         mov %eax, %cr0
         ljmpl *%cs:pm_back_ptr
 
+        // INT n; RET for every n, four bytes each.
+        .balign 4
+int_table:
+        .set n, 0
+        .rept 256
+        .byte 0xCD, n, 0xC3, 0x90
+        .set n, n + 1
+        .endr
+
         .code32
 pm_back:
         mov $SEL_DATA32, %ax
@@ -308,10 +307,6 @@ pm_back:
         mov %ax, %gs
         mov %ax, %ss
         mov saved_esp, %esp
-        mov 24(%esp), %edi
-        mov $__rm_regs, %esi
-        mov $(rm_regs_end - __rm_regs), %ecx
-        rep movsb
         pop %edi
         pop %esi
         pop %ebx
@@ -328,15 +323,24 @@ pm_start:
         mov %ax, %ss
         mov p_stack_top, %esp
         add __rm_base, %esp
+        // BSS cleared where it is not zero already (a store costs an emulator
+        // far more than a read).
         mov p_bss_start, %edi
         mov p_bss_end, %ecx
         sub %edi, %ecx
+        shr $2, %ecx
         add __rm_base, %edi
         xor %eax, %eax
         cld
-        rep stosb
+        jecxz 2f
+1:      repe scasl
+        je 2f
+        movl $0, -4(%edi)
+        test %ecx, %ecx
+        jnz 1b
+2:
         call __pm32_main
-        push %eax
+        push %eax               // the status, in EAX too
         call __pm32_terminate
 
         // Processor exceptions: number and frame to the run-time, which says
@@ -354,12 +358,8 @@ fault_common:
         mov %ax, %ds
         mov %ax, %es
         mov %ax, %ss
-        mov %esp, %eax
+        mov %esp, %eax          // the frame, in EAX too
         push %eax
         call __pm32_fault
-
-        .balign 8
-__pm_idt:
-        .space 32 * 8
 
         .section .note.GNU-stack, "", @progbits

@@ -20,6 +20,116 @@ unsigned spin(unsigned n) {
     return h;
 }
 
+// The run-time's string and memory functions against plain byte loops, over
+// lengths, offsets and the bytes next to the ends; the first difference is told.
+unsigned seed = 12345;
+unsigned next_random() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; }
+
+const char* naive_strstr(const char* s, const char* sub) {
+    for (;; ++s) {
+        size_t k = 0;
+        while (sub[k] && s[k] == sub[k]) ++k;
+        if (!sub[k]) return s;
+        if (!*s) return nullptr;
+    }
+}
+
+bool check_libc() {
+    static char text[160], sub[8], a[96], b[96], want[96];
+    for (int round = 0; round < 1500; ++round) {
+        const int alphabet = 1 + int(next_random() % 4);
+        const int off = int(next_random() % 8), len = int(next_random() % 70);
+        char* s = text + 8 + off;
+        for (int i = 0; i < len; ++i)
+            s[i] = char(next_random() % 9 == 0 ? 1 : 'a' + next_random() % alphabet);
+        s[len] = '\0';
+        for (int i = 1; i < 24; ++i) s[len + i] = char(next_random() % 3 ? 'a' : 0);
+        const int sl = int(next_random() % 5);
+        for (int i = 0; i < sl; ++i) sub[i] = char('a' + next_random() % alphabet);
+        sub[sl] = '\0';
+        if (std::strstr(s, sub) != naive_strstr(s, sub)) {
+            dos::printf("strstr differs: \"%s\" in \"%s\"\n", sub, s);
+            return false;
+        }
+        if (std::strlen(s) != size_t(len)) {
+            dos::printf("strlen differs at %d\n", len);
+            return false;
+        }
+        const int n = int(next_random() % 64), da = int(next_random() % 8),
+                  sa = int(next_random() % 8);
+        for (int i = 0; i < 96; ++i) a[i] = b[i] = want[i] = char(next_random());
+        std::memcpy(a + da, b + sa, size_t(n));
+        for (int i = 0; i < n; ++i) want[da + i] = b[sa + i];
+        const int c = next_random() % 2 ? 0 : int(next_random() & 0xFF);
+        if (std::memcmp(a, want, sizeof a) != 0) {
+            dos::printf("memcpy differs: %d bytes\n", n);
+            return false;
+        }
+        std::memset(a + sa, c, size_t(n));
+        for (int i = 0; i < n; ++i) want[sa + i] = char(c);
+        if (std::memcmp(a, want, sizeof a) != 0) {
+            dos::printf("memset differs: %d bytes\n", n);
+            return false;
+        }
+        // Overlapping moves both ways.
+        std::memmove(a + da, a + sa, size_t(n));
+        char tmp[96];
+        for (int i = 0; i < n; ++i) tmp[i] = want[sa + i];
+        for (int i = 0; i < n; ++i) want[da + i] = tmp[i];
+        if (std::memcmp(a, want, sizeof a) != 0) {
+            dos::printf("memmove differs: %d bytes\n", n);
+            return false;
+        }
+        if (n > 0 && da < 90) {
+            want[da] = char(want[da] + 1);
+            if ((std::memcmp(a, want, sizeof a) < 0) != (uint8_t(a[da]) < uint8_t(want[da]))) {
+                dos::printf("memcmp differs at %d\n", da);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Text reading by lines and by blocks gives what reading a character at a time
+// gives: CR LF pairs across the buffer's end, lone CRs, the Ctrl-Z end.
+bool check_text() {
+    static char data[1400];
+    for (int i = 0; i < int(sizeof data); ++i) {
+        const unsigned r = next_random() % 16;
+        data[i] = r == 0 ? '\r' : r == 1 ? '\n' : char('A' + r);
+    }
+    data[510] = '\r', data[511] = '\n';
+    data[1023] = '\r', data[1024] = '\n';
+    data[1300] = 0x1A;
+    dos::FILE* f = dos::fopen("PMTEXT.BIN", "wb");
+    dos::fwrite(data, 1, sizeof data, f);
+    dos::fclose(f);
+    static char one[1400], lines[1400], blocks[1400];
+    size_t n1 = 0, n2 = 0, n3 = 0;
+    f = dos::fopen("PMTEXT.BIN", "r");
+    for (int c; (c = dos::fgetc(f)) != dos::END;) one[n1++] = char(c);
+    dos::fclose(f);
+    f = dos::fopen("PMTEXT.BIN", "r");
+    char line[37];
+    while (dos::fgets(line, sizeof line, f)) {
+        const size_t k = std::strlen(line);
+        std::memcpy(lines + n2, line, k);
+        n2 += k;
+    }
+    dos::fclose(f);
+    f = dos::fopen("PMTEXT.BIN", "r");
+    for (size_t k; (k = dos::fread(blocks + n3, 1, 100, f)) > 0;) n3 += k;
+    dos::fclose(f);
+    dos::remove("PMTEXT.BIN");
+    if (n1 != n2 || n1 != n3 || std::memcmp(one, lines, n1) != 0 ||
+        std::memcmp(one, blocks, n1) != 0) {
+        dos::printf("text reading differs: %u %u %u\n", unsigned(n1), unsigned(n2), unsigned(n3));
+        return false;
+    }
+    return true;
+}
+
 // exit from a few calls down: the static object above still goes.
 volatile int depth = 5;
 int deep(int n) {
@@ -71,6 +181,9 @@ int program_main() {
         dos::printf("system=%d\n", dos::system("echo child ran"));
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "key") == 0)
         dos::printf("key=%04x\n", con::bios_key_wait());
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "libc") == 0)
+        dos::printf("libc %s, text %s\n", check_libc() ? "ok" : "wrong",
+                    check_text() ? "ok" : "wrong");
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "spin") == 0)
         dos::printf("spin=%08x\n", spin(3000000));
     deep(0);
