@@ -10,6 +10,7 @@
 #include "pc/bus/bus.h"
 #include "pc/cpu/cpu.h"
 #include "pc/devices/lpt.h"
+#include "pc/front/frontend.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/settings.h"
 
@@ -51,6 +52,24 @@ void scroll(Screen& s, bool up, int lines, uint8_t attr, int top, int left, int 
 }
 
 void video(Machine& m, Regs& r) {
+    // Drawing, the cursor, the mode and the font are direct screen access: a
+    // program that uses them (and writes video memory besides) gets the
+    // terminal's full-screen view, as the layer's own drawing calls do.
+    // Teletype output and the queries leave a line-mode view alone.
+    switch (r.ah()) {
+        case 0x00:
+        case 0x01:
+        case 0x02:
+        case 0x06:
+        case 0x07:
+        case 0x09:
+        case 0x0A:
+        case 0x11:
+            if (Frontend* f = m.frontend()) f->on_direct_screen();
+            break;
+        default:
+            break;
+    }
     Screen& s = m.screen();
     Bus& bus = m.bus();
     uint8_t* p = s.page();

@@ -7,6 +7,7 @@
 #include "pc/dos/loader.h"
 #include "pc/dos/mcb.h"
 #include "pc/dos/program.h"
+#include "pc/front/frontend.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/settings.h"
 
@@ -196,6 +197,8 @@ void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
     }
     clock.advance(ns);
     deliver_ticks(c);
+    // What a program writes straight into video memory shows while it runs.
+    if (Frontend* f = m_.frontend()) f->refresh_if_due();
 }
 
 void Kernel::deliver_ticks(cpu::Cpu& c) {

@@ -21,6 +21,9 @@ class Frontend {
     virtual void on_stdout(const std::string& text) = 0;
     // Brings the shown screen up to date.
     virtual void present() = 0;
+    // A program runs on: a full-screen view that has not been redrawn for a
+    // while catches up with what the program drew since.
+    virtual void refresh_if_due() {}
 };
 
 }  // namespace pc

@@ -374,6 +374,12 @@ void TerminalFrontend::on_stdout(const std::string& text) {
     std::fflush(stdout);
 }
 
+void TerminalFrontend::refresh_if_due() {
+    if (!impl_->full) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - impl_->last_present > std::chrono::milliseconds(present_every_ms)) present();
+}
+
 void TerminalFrontend::present() {
     impl_->last_present = std::chrono::steady_clock::now();
     if (impl_->full) impl_->draw();

@@ -29,6 +29,7 @@ class TerminalFrontend : public Frontend {
     void on_direct_screen() override;
     void on_stdout(const std::string& text) override;
     void present() override;
+    void refresh_if_due() override;
     // Back to the normal terminal (the full-screen view ends with the run).
     void leave_full_screen();
 
