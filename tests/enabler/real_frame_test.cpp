@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "frame_layout.h"
 #include "pc/dos/images.h"
 
 namespace {
 
+using enablertest::expect_fixed_frame;
+using enablertest::word;
+
 std::vector<uint8_t> read_file(const std::string& name) {
     std::ifstream in(std::filesystem::path(VX_BUILD_DIR) / "dos" / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-uint16_t word(const std::vector<uint8_t>& b, size_t off) {
-    return uint16_t(b.at(off) | b.at(off + 1) << 8);
 }
 
 class RealFrame : public ::testing::TestWithParam<const char*> {};
@@ -31,36 +31,14 @@ TEST_P(RealFrame, HeaderAndImageLayout) {
     const uint32_t length =
         uint32_t(word(file, 4)) * 512 - (word(file, 2) ? 512 - word(file, 2) : 0);
     EXPECT_EQ(length, file.size());
-    EXPECT_EQ(word(file, 0x06), 0);       // no relocations
-    EXPECT_EQ(word(file, 0x0A), 0x0000);  // minimum extra paragraphs
-    EXPECT_EQ(word(file, 0x0C), 0xFFFF);  // maximum
-    EXPECT_EQ(word(file, 0x0E), 0x0000);  // SS
-    EXPECT_EQ(word(file, 0x10), 0x0000);  // SP
-    EXPECT_EQ(word(file, 0x14), 0x05AF);  // IP
-    EXPECT_EQ(word(file, 0x16), 0x0000);  // CS
 
     auto image = pc::exe_load_image(file);
     ASSERT_TRUE(image.has_value());
     const std::vector<uint8_t>& b = *image;
+    expect_fixed_frame(file, b);
+    if (HasFatalFailure()) return;
     EXPECT_LT(b.size(), 0xF000u);  // code and data leave the 4096-byte stack in the segment
-    EXPECT_EQ(word(b, 0x00), 0xFFFF);
-    EXPECT_EQ(word(b, 0x02), 0xFFFF);
-    EXPECT_EQ(word(b, 0x04), 0xC800);
-    EXPECT_EQ(word(b, 0x06), 0x001A);
-    EXPECT_EQ(word(b, 0x08), 0x0500);
-    EXPECT_EQ(std::string(b.begin() + 0x0A, b.begin() + 0x12), "VXPCCARD");
-    for (size_t i = 0x12; i < 0x1A; ++i) EXPECT_EQ(b[i], 0) << i;
-    const std::vector<uint8_t> strategy = {0x2E, 0x89, 0x1E, 0x12, 0x00, 0x2E,
-                                           0x8C, 0x06, 0x14, 0x00, 0xCB};
-    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 0x1A, b.begin() + 0x25), strategy);
-    for (size_t i = 0x25; i < 0x80; ++i) EXPECT_EQ(b[i], 0) << i;
-    EXPECT_EQ(b[0x80], 0x00);
-    EXPECT_EQ(b[0x81], 0x0D);
     for (size_t i = 0x82; i < 0x100; ++i) EXPECT_EQ(b[i], 0) << i;
-    std::string stack(b.begin() + 0x100, b.begin() + 0x500);
-    std::string expected;
-    for (int i = 0; i < 128; ++i) expected += "DrvStack";
-    EXPECT_EQ(stack, expected);
     // The interrupt routine saves the caller's registers first and ends in RETF
     // within its 175 bytes; the entry leads to the start-up; Driver_Flag is 0.
     EXPECT_EQ(b[0x500], 0x66);  // PUSHAD
