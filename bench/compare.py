@@ -135,7 +135,7 @@ def host_time(make_argv, prepare, runs):
         prepare(k)
         t, _, rc, err = run_child(make_argv(k))
         if rc != 0:
-            raise SystemExit(f"{argv[0]} failed: {err}")
+            raise SystemExit(f"{make_argv(k)[0]} failed: {err}")
         ts.append(t)
     return median(ts)
 

@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_entry(entry);
     const Lines arbeit = lines_of(nl == std::string::npos ? "" : text.substr(nl + 1));
     for (const auto& line : arbeit) {
-        if (startup::empty_line(line) != (startup::without_end(line).empty()))
-            fuzz::fault("empty_line and without_end disagree");
+        if ((line == "\n") != startup::without_end(line).empty())
+            fuzz::fault("a line with nothing but its line end and without_end disagree");
     }
     check_insert(arbeit, {"REM one\n", "REM two\n"});
     check_insert(arbeit, {});

@@ -95,8 +95,11 @@ int reader(pc::Program&) {
             if (z.empty() || z.find('\n') != std::string::npos)
                 fuzz::fault(std::string("an entry of ") + kopf + " is empty or holds a line end");
     }
-    uninst::Zeilen all;
-    if (!uninst::zeilen_lesen("uninst.txt", all)) fuzz::fault("the log did not read");
+    std::string log;
+    if (!uninst::text_lesen("uninst.txt", log)) fuzz::fault("the log did not read");
+    uninst::Zeiger zeiger(log);
+    std::vector<std::string_view> all;
+    for (std::string_view z; zeiger.naechste(z);) all.push_back(z);
     for (size_t i = 0; i + 1 < all.size(); ++i)
         if (all[i].empty() || all[i].back() != '\n') fuzz::fault("a line lost its line end");
     return 40;

@@ -225,10 +225,10 @@ int run(const Options& o) {
         end.status = r.status;
         end.keys_exhausted = r.keys_exhausted;
         end.fault = r.fault;
-        if (!r.fault.empty() && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
         end.cells = r.cells;
         // The message goes on a line of its own.
-        if (r.keys_exhausted && !r.out.empty() && r.out.back() != '\n') std::fputs("\n", stdout);
+        if ((!r.fault.empty() || r.keys_exhausted) && !r.out.empty() && r.out.back() != '\n')
+            std::fputs("\n", stdout);
         std::fflush(stdout);
     } else {
         pc::Machine m(ini);

@@ -17,17 +17,6 @@ bool read_line(dos::FILE* f, std::string& line) {
     return !line.empty();
 }
 
-bool read_lines(const std::string& path, Lines& lines) {
-    lines.clear();
-    dos::FILE* f = dos::fopen(path.c_str(), "r");
-    if (!f) return false;
-    std::string line;
-    while (read_line(f, line)) lines.push_back(line);
-    bool ok = !dos::ferror(f);
-    dos::fclose(f);
-    return ok;
-}
-
 Written write_lines(const std::string& path, const Lines& lines, const char* mode) {
     dos::FILE* f = dos::fopen(path.c_str(), mode);
     if (!f) return Written::not_opened;
@@ -104,7 +93,6 @@ bool contains_lower(std::string_view line, std::string_view lower) {
     return false;
 }
 
-bool empty_line(const std::string& line) { return line == "\n"; }
 
 std::string without_end(const std::string& line) {
     if (!line.empty() && line.back() == '\n') return line.substr(0, line.size() - 1);

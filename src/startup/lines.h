@@ -17,9 +17,6 @@ using Lines = std::vector<std::string>;
 // Reads the next whole line (line end kept); false at the end of the file.
 bool read_line(dos::FILE* f, std::string& line);
 
-// Reads every line of a file; false when it cannot be opened or a read fails.
-bool read_lines(const std::string& path, Lines& lines);
-
 enum class Written { ok, not_opened, failed };
 
 // Writes the lines as the new contents of the file ("w") or appends them ("a").
@@ -54,9 +51,6 @@ Text join_lines(const Lines& lines);
 
 // Whether the lower-case form of `line` contains `lower` (compared as is).
 bool contains_lower(std::string_view line, std::string_view lower);
-
-// True when the line holds nothing but its line end.
-bool empty_line(const std::string& line);
 
 // The line without its line end.
 std::string without_end(const std::string& line);

@@ -10,18 +10,6 @@ namespace {
 
 constexpr const char* KOEPFE[] = {"[DIRECTORY]", "[FILE]", "[OPTION]", "[CONFIG]", "[AUTOEXEC]"};
 
-// Reads one whole line, line end included, byte by byte: a NUL byte in a
-// user's start-up file is kept as it is instead of cutting the line short.
-bool zeile_lesen(dos::FILE* f, std::string& zeile) {
-    zeile.clear();
-    int c;
-    while ((c = dos::fgetc(f)) != dos::END) {
-        zeile += char(c);
-        if (c == '\n') return true;
-    }
-    return !zeile.empty();
-}
-
 std::string_view ohne_ende(std::string_view z) {
     if (!z.empty() && z.back() == '\n') z.remove_suffix(1);
     return z;
@@ -90,31 +78,6 @@ bool Zeiger::naechste(std::string_view& zeile) {
     zeile = std::string_view(text_).substr(an_, ende - an_);
     an_ = ende;
     return true;
-}
-
-bool zeilen_lesen(const std::string& pfad, Zeilen& zeilen) {
-    zeilen.clear();
-    dos::FILE* f = dos::fopen(pfad.c_str(), "r");
-    if (!f) return false;
-    std::string zeile;
-    while (zeile_lesen(f, zeile)) zeilen.push_back(zeile);
-    const bool ok = !dos::ferror(f);
-    dos::fclose(f);
-    return ok;
-}
-
-bool zeilen_schreiben(const std::string& pfad, const Zeilen& zeilen) {
-    dos::FILE* f = dos::fopen(pfad.c_str(), "w");
-    if (!f) return false;
-    bool ok = true;
-    for (const auto& z : zeilen) {
-        if (dos::fwrite(z.data(), 1, z.size(), f) != z.size()) {
-            ok = false;
-            break;
-        }
-    }
-    if (dos::fclose(f) != 0) ok = false;
-    return ok;
 }
 
 }  // namespace uninst

@@ -19,12 +19,6 @@ bool abschnitt_lesen(const char* kopf, Zeilen& eintraege);
 // The same entries one by one, each handed to `je` while the log is read.
 bool abschnitt_je(const char* kopf, const std::function<void(std::string_view)>& je);
 
-// Whole lines with their line ends (a last line may lack it).
-bool zeilen_lesen(const std::string& pfad, Zeilen& zeilen);
-// A file's new contents, replaced as a whole; false when it could not be
-// opened or completely written (it then keeps its old contents).
-bool zeilen_schreiben(const std::string& pfad, const Zeilen& zeilen);
-
 // A whole file in one piece, read in large blocks ("\n" line ends), and its
 // lines one by one as views into it: the passes over the start-up files go
 // through them without a string per line.

@@ -41,15 +41,6 @@ constexpr const char* kKeysTyped =
     "typed: 08h extended 00 3B\n"
     "typed: 0Ah [hello wor\r] 9 [hello wor]\n";
 
-// Where vxpc is known to print another line than DOSBox, and why. An entry
-// that no longer applies makes its case fail: then it goes.
-struct KnownDifference {
-    const char* command;
-    const char* dosbox_line;
-    const char* vxpc_line;
-};
-const std::vector<KnownDifference> kKnown = {};
-
 struct Case {
     const char* command;
     const char* keys;  // null: no key list
@@ -58,19 +49,9 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.command; }
 
-std::string vxpc_text(const char* command, std::string text) {
-    for (const KnownDifference& k : kKnown) {
-        if (std::string(k.command) != command) continue;
-        const size_t at = text.find(k.dosbox_line);
-        if (at != std::string::npos)
-            text.replace(at, std::string(k.dosbox_line).size(), k.vxpc_line);
-    }
-    return text;
-}
-
 const Case kCases[] = {
     {"EXECPAR.COM", nullptr, expected::kExecpar, 7},
-    {"TIMER.COM", nullptr, vxpc_text("TIMER.COM", expected::kTimer), 0},
+    {"TIMER.COM", nullptr, expected::kTimer, 0},
     {"VIDEO.COM", nullptr, expected::kVideo, 0},
     {"KEYS.COM", nullptr, expected::kKeysStuffed, 0},
     {"KEYS.COM /K", kKeyList, std::string(expected::kKeysStuffed) + kKeysTyped, 0},
@@ -114,7 +95,7 @@ class VxpcProgram : public ::testing::Test {
 TEST_F(VxpcProgram, FilesRunsAsInDosBoxWithItsExitCode) {
     const vxrun::Outcome o = pc.run({"--drive", "C=c"}, "FILES.COM");
     EXPECT_EQ(o.out, expected::kFiles);
-    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.status, expected::kFilesStatus);
     EXPECT_EQ(o.err, "");
     EXPECT_FALSE(fs::exists(pc.c() / "FILES.TXT"));
 }

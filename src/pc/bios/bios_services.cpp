@@ -271,12 +271,6 @@ void printer(Machine& m, Regs& r) {
 void install_bios_services(Machine& m, cpu::Cpu& c) {
     Bus& bus = m.bus();
     bda::set16(bus, 0x13, memory_kb);
-    if (bda::get16(bus, 0x1A) == 0) {  // an empty keyboard buffer at 41Eh-43Dh
-        bda::set16(bus, 0x1A, 0x1E);
-        bda::set16(bus, 0x1C, 0x1E);
-        bda::set16(bus, 0x80, 0x1E);
-        bda::set16(bus, 0x82, 0x3E);
-    }
     c.set_service(0x08, [&m](Regs&) { m.clock().bios_tick(); });
     c.set_service(0x10, [&m](Regs& r) { video(m, r); });
     c.set_service(0x11, [&m](Regs& r) { r.set_ax(bda::get16(m.bus(), bda::equipment)); });

@@ -46,26 +46,6 @@ void multiplex(const WindowsSetting& w, hw::Regs& r) {
     }
 }
 
-// "MS-DOS Version 6.22" -> 6, 22; without a number in the text, 6.22.
-void dos_version_numbers(const std::string& text, uint8_t* major, uint8_t* minor) {
-    *major = 6;
-    *minor = 22;
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-        if (!std::isdigit(uint8_t(text[i])) || text[i + 1] != '.' ||
-            !std::isdigit(uint8_t(text[i + 2])))
-            continue;
-        if (i > 0 && std::isdigit(uint8_t(text[i - 1]))) continue;
-        *major = uint8_t(text[i] - '0');
-        int m = text[i + 2] - '0';
-        if (i + 3 < text.size() && std::isdigit(uint8_t(text[i + 3])))
-            m = m * 10 + (text[i + 3] - '0');
-        else
-            m *= 10;
-        *minor = uint8_t(m);
-        return;
-    }
-}
-
 void dos_services(Machine& m, hw::Regs& r) {
     switch (hi(r.ax)) {
         case 0x30: {
@@ -131,6 +111,26 @@ void video_services(Machine& m, hw::Regs& r) {
 }
 
 }  // namespace
+
+// "MS-DOS Version 6.22" -> 6, 22; without a number in the text, 6.22.
+void dos_version_numbers(const std::string& text, uint8_t* major, uint8_t* minor) {
+    *major = 6;
+    *minor = 22;
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        if (!std::isdigit(uint8_t(text[i])) || text[i + 1] != '.' ||
+            !std::isdigit(uint8_t(text[i + 2])))
+            continue;
+        if (i > 0 && std::isdigit(uint8_t(text[i - 1]))) continue;
+        *major = uint8_t(text[i] - '0');
+        int m = text[i + 2] - '0';
+        if (i + 3 < text.size() && std::isdigit(uint8_t(text[i + 3])))
+            m = m * 10 + (text[i + 3] - '0');
+        else
+            m *= 10;
+        *minor = uint8_t(m);
+        return;
+    }
+}
 
 void software_interrupt(Machine& m, int n, hw::Regs& r) {
     switch (n) {

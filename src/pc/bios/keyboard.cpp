@@ -18,13 +18,7 @@ void Keyboard::push(uint16_t code) {
 }
 
 void Keyboard::pull() {
-    Frontend* f = m_.frontend();
-    if (f) f->present();
-    auto key = f ? f->wait_key() : std::nullopt;
-    if (key) {
-        push(*key);
-        return;
-    }
+    if (try_pull()) return;
     // A destructor that waits while the run is already ending must not throw
     // again: it gets Esc, the key that leaves every dialog.
     if (std::uncaught_exceptions() > 0) {

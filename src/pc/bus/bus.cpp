@@ -92,12 +92,6 @@ Bus::Bus() : written_bit_(chunks, 0) {
     std::memset(r->bytes, 0, ram_size);
 }
 
-bool Bus::is_window(uint32_t address) const {
-    address &= memory_size - 1;
-    for (const auto& w : windows_)
-        if (w.covers(address)) return true;
-    return false;
-}
 Bus::~Bus() = default;
 
 Bus::Registration Bus::claim_ports(uint16_t first, uint16_t count, PortRead rd, PortWrite wr) {

@@ -99,8 +99,6 @@ class Bus {
         for (uint16_t c : written_) written_bit_[c] = 0;
         written_.clear();
     }
-    // A device window covers this address (the CPU routes it through the bus).
-    bool is_window(uint32_t address) const;
 
     // One line per access: "IN 03E1 FF", "OUT 03E0 01", "MRD D0000 01", "MWR D0200 41".
     // RAM accesses are not traced, only device ports and device memory windows.

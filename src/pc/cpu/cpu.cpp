@@ -65,10 +65,6 @@ std::string stop_reason(int error, uint64_t at) {
 
 namespace {
 
-void check(uc_err e, const char* what) {
-    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + stop_reason(e, 0));
-}
-
 std::string where(uint16_t cs, uint32_t eip) {
     char text[32];
     if (eip > 0xFFFF)
@@ -316,7 +312,6 @@ void Cpu::init_vectors() {
     }
     const uint8_t timer[] = {0xCD, 0x08, 0xCD, 0x1C, 0xCF};  // count the tick; chain 1Ch
     memory_.write(bios + timer_stub, timer, sizeof timer);
-    memory_.write8(bios + iret_stub, 0xCF);
     const uint8_t back[] = {0xCD, 0xFF};
     memory_.write(bios + host_return, back, sizeof back);
 }

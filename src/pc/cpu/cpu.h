@@ -57,7 +57,6 @@ class Cpu {
     static constexpr uint16_t bios_segment = 0xF000;
     static constexpr uint16_t stub_stride = 4;
     static constexpr uint16_t timer_stub = 0x0400;
-    static constexpr uint16_t iret_stub = 0x0408;    // a bare IRET
     static constexpr uint16_t host_return = 0x0410;  // a far call from the host returns here
     // The engine restarts a slice with a 16-bit IP; 32-bit code beyond 64 KB
     // resumes through a jump written here (the DOS area at 0500h, the host's).
@@ -115,7 +114,6 @@ class Cpu {
 
     // The slice length (blocks of code run) between timer checks.
     static constexpr uint64_t slice_blocks = 100000;
-    uint64_t blocks() const { return blocks_; }
 
   private:
     friend struct CpuHooks;
@@ -123,7 +121,6 @@ class Cpu {
     void update_regs(const Regs& was, const Regs& now);
     uint64_t resume_address(const Regs& r);
     void service(uint8_t vector);
-    [[noreturn]] void fault(const std::string& what);
     Engine* engine_ = nullptr;
     uc_struct* uc_ = nullptr;
     Bus& bus_;

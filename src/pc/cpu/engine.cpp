@@ -11,11 +11,11 @@
 
 namespace pc::cpu {
 
-namespace {
-
-void check(uc_err e, const char* what) {
-    if (e != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + stop_reason(e, 0));
+void check(int error, const char* what) {
+    if (error != UC_ERR_OK) throw CpuFault(std::string(what) + ": " + stop_reason(error, 0));
 }
+
+namespace {
 
 // Areas that host code writes straight into RAM, past the bus's notes.
 constexpr unsigned bda_chunk = 0x400 >> 8;

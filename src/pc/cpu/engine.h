@@ -27,6 +27,9 @@ namespace pc::cpu {
 
 class Cpu;
 
+// Throws CpuFault naming `what` when an engine call returned `error` (a uc_err).
+void check(int error, const char* what);
+
 class Engine {
   public:
     static constexpr uint32_t window_base = 0xC0000, window_end = 0xF0000;
@@ -67,8 +70,9 @@ class Engine {
     void* pool = nullptr;  // the engines of the same RAM buffer
 
   private:
-    static constexpr unsigned shift = 8, chunk = 1u << shift;
-    static constexpr uint32_t ram_size_ = 0x110000;
+    // The bus's chunks of RAM, which are the ones it notes host writes in.
+    static constexpr unsigned shift = Bus::chunk_shift, chunk = Bus::chunk;
+    static constexpr uint32_t ram_size_ = Bus::ram_size;
     void drop_noted(Bus& bus);
     void mark(uint64_t first, uint64_t last);
     // Drops the code of chunks first..last-1 and forgets that they held any.

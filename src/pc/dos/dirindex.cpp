@@ -317,12 +317,6 @@ uint64_t DirIndex::version_of(const std::string& dir, const std::string& dos_nam
     return e != f->second.names.end() ? e->second.version : 0;
 }
 
-void DirIndex::touched(const fs::path& dir) {
-    auto it = folders_.find(dir.native());
-    if (it != folders_.end() && it->second.watch < 0 && !stamp_of(dir.native(), &it->second.stamp))
-        drop(it);
-}
-
 void DirIndex::forget(const fs::path& dir) {
     const std::string& key = dir.native();
     for (auto it = folders_.begin(); it != folders_.end();) {

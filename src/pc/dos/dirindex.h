@@ -59,9 +59,6 @@ class DirIndex {
     // layer has just created it as a plain file itself.
     void changed(const std::string& dir, const std::string& host_name, bool gone,
                  bool made_file = false);
-    // The folder's stamp moved for a reason that leaves its DOS names alone
-    // (a work file made or dropped).
-    void touched(const std::filesystem::path& dir);
     // Takes in the change notices that arrived since the last call: once at
     // the start of every lookup of a path. Within one call into the layer
     // (between enter and leave) the queue is read until it is found empty

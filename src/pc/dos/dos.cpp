@@ -27,11 +27,6 @@ constexpr size_t kRandomChars = 6;
 // taken for a leftover once nobody has written it for a day.
 constexpr std::time_t kOldStagingAge = 24 * 60 * 60;
 
-uint64_t size_of(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
-}
-
 // Old files often end in Ctrl-Z; an append behind it could never be read back.
 // The file's size after the mark is gone; -1 when the host would not say.
 // `known`: the descriptor's fstat, just taken.
@@ -291,7 +286,6 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
 }
 
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
-    bool created = false;
     if (!r.exists) {
         // The new name is there (empty) from the start, as DOS creates it. It
         // has no old contents to keep, so the stream writes it in place (no
@@ -317,20 +311,17 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
     std::string tmpl;
     int fd = make_staging(parent_of(r.host), &tmpl);
     if (fd < 0) {
-        std::error_code ec;
-        if (created) {
-            fs::remove(r.host, ec);
-            drives_.changed(r.host);
-        }
         fail(DosError::access_denied);
         return nullptr;
     }
     drives_.changed(r.host);  // the new name, and the work file beside it
     struct stat st {};
-    fchmod(fd, stat(r.host.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode);
+    const bool there = stat(r.host.c_str(), &st) == 0;
+    fchmod(fd, there ? (st.st_mode & 07777) : kNewFileMode);
     DriveSpace* space = drives_.space(r.drive);
     auto f = std::make_unique<dos::FILE>(fd, m, space);
-    f->set_replacement(r.host, tmpl, created, created ? 0 : size_of(r.host));
+    f->set_replacement(r.host, tmpl, false,
+                       there && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0);
     return add(std::move(f), nullptr);
 }
 

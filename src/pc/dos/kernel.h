@@ -49,10 +49,7 @@ class Kernel {
     void shrink_driver(uint16_t seg, uint16_t paragraphs);  // 0 frees it
 
     cpu::Cpu& cpu();
-    cpu::Memory& memory() { return mem_; }
     DosProcess& current();
-    // The code of the last process that ended (4Dh): type high, code low.
-    uint16_t last_return() const { return last_return_; }
 
   private:
     struct Proc {

@@ -55,21 +55,6 @@ std::optional<std::string> slash_c_line(const std::string& tail) {
     return tail.substr(i);
 }
 
-// "MS-DOS Version 6.22" -> 6, 22; without a number in the text, 6.22.
-void version_numbers(const std::string& text, uint8_t* major, uint8_t* minor) {
-    *major = 6;
-    *minor = 22;
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-        auto digit = [&](size_t k) { return k < text.size() && std::isdigit(uint8_t(text[k])); };
-        if (!digit(i) || text[i + 1] != '.' || !digit(i + 2) || (i > 0 && digit(i - 1))) continue;
-        *major = uint8_t(text[i] - '0');
-        int m = text[i + 2] - '0';
-        m = digit(i + 3) ? m * 10 + (text[i + 3] - '0') : m * 10;
-        *minor = uint8_t(m);
-        return;
-    }
-}
-
 }  // namespace
 
 void Kernel::unimplemented(Regs& r, int vector) {
@@ -101,7 +86,7 @@ void Kernel::int21(Regs& r) {
             return;
         case 0x30: {
             uint8_t major, minor;
-            version_numbers(m_.dos_version(), &major, &minor);
+            dos_version_numbers(m_.dos_version(), &major, &minor);
             const bool flag = r.al() == 1;
             r.set_ax(uint16_t(minor << 8 | major));
             r.set_bx(flag ? 0x0000 : 0xFF00);  // OEM Microsoft; AL=1: version flag 0
@@ -124,7 +109,7 @@ void Kernel::int21(Regs& r) {
                     return;  // booted from C:
                 case 0x06: {
                     uint8_t major, minor;
-                    version_numbers(m_.dos_version(), &major, &minor);
+                    dos_version_numbers(m_.dos_version(), &major, &minor);
                     r.set_bx(uint16_t(minor << 8 | major));
                     r.set_dx(0);
                     return;

@@ -94,17 +94,4 @@ bool same_file(Machine& m, const std::string& a, const std::string& b) {
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void copy_file_time(Machine& m, const std::string& from, const std::string& to) {
-    auto pf = existing(m, from);
-    auto pt = existing(m, to);
-    struct stat sf {
-    }, st{};
-    if (!pf || !pt || stat(pf->c_str(), &sf) != 0 || stat(pt->c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
-        return;
-    }
-    const timespec times[2] = {sf.st_atim, sf.st_mtim};
-    utimensat(AT_FDCWD, pt->c_str(), times, 0);
-}
-
 }  // namespace pc

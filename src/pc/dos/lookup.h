@@ -22,9 +22,6 @@ std::string full_path_upper(Machine& m, const std::string& dos_path);
 // True when both paths name the same existing file.
 bool same_file(Machine& m, const std::string& a, const std::string& b);
 
-// Gives `to` the modification time of `from`, as DOS COPY keeps the file date.
-void copy_file_time(Machine& m, const std::string& from, const std::string& to);
-
 // One copy of the DOS name rules: upper case and wildcard test come from dospath.
 using dospath::has_wildcards;
 using dospath::upper;

@@ -29,24 +29,14 @@ Adapter read_adapter(const Ini& ini) {
     bad(*e, "video", "colour, vga, ega or mono");
 }
 
-uint64_t read_loop_ns(const Ini& ini) {
-    const Ini::Entry* e = ini.entry("cpu", "loop_ns");
-    if (!e) return 100;
+// A [cpu] key in whole nanoseconds, 1 to `max_text` ("999999999").
+uint64_t read_ns(const Ini& ini, const char* key, const std::string& max_text, uint64_t fallback) {
+    const Ini::Entry* e = ini.entry("cpu", key);
+    if (!e) return fallback;
     const std::string& v = e->value;
-    if (v.empty() || v.size() > 9 || !std::all_of(v.begin(), v.end(), ::isdigit) ||
+    if (v.empty() || v.size() > max_text.size() || !std::all_of(v.begin(), v.end(), ::isdigit) ||
         std::stoull(v) == 0)
-        bad(*e, "cpu", "a whole number of nanoseconds from 1 to 999999999");
-    return std::stoull(v);
-}
-
-// Virtual nanoseconds per block of x86 code run.
-uint64_t read_block_ns(const Ini& ini) {
-    const Ini::Entry* e = ini.entry("cpu", "block_ns");
-    if (!e) return Settings{}.block_ns;
-    const std::string& v = e->value;
-    if (v.empty() || v.size() > 6 || !std::all_of(v.begin(), v.end(), ::isdigit) ||
-        std::stoull(v) == 0)
-        bad(*e, "cpu", "a whole number of nanoseconds from 1 to 999999");
+        bad(*e, "cpu", "a whole number of nanoseconds from 1 to " + max_text);
     return std::stoull(v);
 }
 
@@ -136,8 +126,9 @@ Settings read_settings(const Ini& ini) {
     Settings s;
     s.adapter = read_adapter(ini);
     s.mono = s.adapter == Adapter::mono;
-    s.loop_ns = read_loop_ns(ini);
-    s.block_ns = read_block_ns(ini);
+    s.loop_ns = read_ns(ini, "loop_ns", "999999999", 100);
+    // Virtual nanoseconds per block of x86 code run.
+    s.block_ns = read_ns(ini, "block_ns", "999999", Settings{}.block_ns);
     s.windows = read_windows(ini);
     return s;
 }
