@@ -157,6 +157,23 @@ TEST_F(Int21Test, FullDriveWritesShortAndKeepsTheOldFile) {
     EXPECT_EQ(get(c / "OLD.TXT").size(), 112u);
 }
 
+// A cut right after a write: the bytes written before it are in the file up
+// to the cut and nothing past it, and the drive's free space follows.
+TEST_F(Int21Test, CutAfterAWriteKeepsTheFileAndTheFreeSpaceRight) {
+    put(c / "LOG.TXT", "");
+    boot("[free]\nC = 100\n");
+    int h = open("LOG.TXT", 2);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write(h, std::string(60, 'x')), 60);
+    EXPECT_EQ(seek(h, 0, 20), 20);
+    EXPECT_EQ(write(h, ""), 0);  // cut at 20: 40 bytes are free again
+    EXPECT_EQ(seek(h, 2, 0), 20);
+    EXPECT_EQ(write(h, std::string(80, 'y')), 80);
+    EXPECT_EQ(write(h, "z"), 0);  // the drive is full now
+    EXPECT_EQ(close(h), 0);
+    EXPECT_EQ(get(c / "LOG.TXT"), std::string(20, 'x') + std::string(80, 'y'));
+}
+
 TEST_F(Int21Test, DeleteAndAttributes) {
     put(c / "A.TXT", "a");
     fs::create_directories(c / "SUB");

@@ -523,6 +523,8 @@ int dos::FILE::release() {
 int dos::FILE::truncate() {
     if (device_) return 0;
     if (fd_ < 0 || !mode_.write) return END;
+    // Held writes go out first: the host's size must count them, once.
+    if (out_len_ > 0 && !write_out()) return END;
     uint64_t size = file_size(fd_);
     uint64_t at = uint64_t(tell());
     if (at > size && space_ && !space_->reserve(at - size)) {
@@ -535,6 +537,8 @@ int dos::FILE::truncate() {
         return END;
     }
     if (at < size && space_) space_->adjust(-int64_t(size - at));
+    size_ = at;
+    size_known_ = true;
     pos_ = at;
     pushback_.clear();
     buf_len_ = 0;
