@@ -174,6 +174,22 @@ TEST_F(Int21Test, CutAfterAWriteKeepsTheFileAndTheFreeSpaceRight) {
     EXPECT_EQ(get(c / "LOG.TXT"), std::string(20, 'x') + std::string(80, 'y'));
 }
 
+// 5Bh makes a name only where there is none: an existing file or a device
+// name gives 50h and stays as it was.
+TEST_F(Int21Test, CreateNewRefusesWhatExists) {
+    put(c / "OLD.TXT", "old contents");
+    boot();
+    EXPECT_EQ(result(call(with_path(0x5B00, "OLD.TXT"))), -0x50);
+    EXPECT_EQ(result(call(with_path(0x5B00, "NUL"))), -0x50);
+    EXPECT_EQ(get(c / "OLD.TXT"), "old contents");
+    const int h = result(call(with_path(0x5B00, "NEW.TXT")));
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write(h, "new"), 3);
+    EXPECT_EQ(close(h), 0);
+    EXPECT_EQ(get(c / "NEW.TXT"), "new");
+    EXPECT_EQ(result(call(with_path(0x5B00, "new.txt"))), -0x50);
+}
+
 TEST_F(Int21Test, DeleteAndAttributes) {
     put(c / "A.TXT", "a");
     fs::create_directories(c / "SUB");

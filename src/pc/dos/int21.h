@@ -83,7 +83,7 @@ class Int21 {
     std::string read_line(size_t max, bool echo_to_stdout);
     void buffered_input();
 
-    bool open_file(bool create);
+    bool open_file(bool create, bool must_be_new = false);
     void ioctl();
     void seek();
     void file_date();

@@ -74,11 +74,7 @@ bool Int21::handles() {
         case 0x3D:
             return open_file(false);
         case 0x5B:  // create a new file: one that exists stays as it is
-            if (dos().exists(path_at(r_.ds, r_.dx()))) {
-                fail(doserr::file_exists);
-                return true;
-            }
-            return open_file(true);
+            return open_file(true, true);
         case 0x3E: {
             Entry* e = entry(r_.bx());
             if (!e) {
@@ -167,7 +163,7 @@ bool Int21::handles() {
     }
 }
 
-bool Int21::open_file(bool create) {
+bool Int21::open_file(bool create, bool must_be_new) {
     std::string path = path_at(r_.ds, r_.dx());
     uint8_t mode = create ? 2 : r_.al();
     if (!create && (mode & 7) > 2) {
@@ -186,9 +182,26 @@ bool Int21::open_file(bool create) {
     auto e = std::make_unique<Entry>();
     e->access = mode & 7;
     e->no_inherit = (mode & 0x80) != 0;
-    dospath::Device dev = dos().device_of(path);
     const char* how = create ? "w+b" : e->access == 0 ? "rb" : "r+b";
-    e->f = dos().open(path, how, nullptr);
+    dospath::Device dev;
+    if (must_be_new) {
+        // One lookup for the test and the create: a name that is new here is
+        // made exclusively, so a file that appears meanwhile is never replaced.
+        const std::optional<Resolved> found = dos().lookup(path, false);
+        if (found && (found->exists || found->device != dospath::Device::none)) {
+            fail(doserr::file_exists);
+            return true;
+        }
+        dev = dospath::Device::none;
+        e->f = found ? dos().open(*found, how, nullptr) : dos().open(path, how, nullptr);
+        if (!e->f && dos().exists(path)) {
+            fail(doserr::file_exists);
+            return true;
+        }
+    } else {
+        dev = dos().device_of(path);
+        e->f = dos().open(path, how, nullptr);
+    }
     if (!e->f) {
         fail_layer(create ? doserr::path_not_found : doserr::file_not_found);
         return true;
