@@ -1,6 +1,7 @@
 // The C++ side of a program's start-up: static constructors, the command tail
 // split into argv, main, and exit with its clean-ups.
 #include "dosrt/dos.h"
+#include "pc/tail_words.h"
 
 extern "C" int main(int argc, char** argv);
 extern "C" void (*__init_array_start[])();
@@ -35,30 +36,9 @@ void program_path(uint16_t psp, char* out, int n) {
 
 // The tail at PSP:0080h split at blanks and tabs; double quotes group words.
 int split_tail(uint16_t seg, char* store, char** argv, int max_args) {
-    int argc = 1, at = 0;
     const int len = peekb(seg, 0x80);
-    bool in_word = false, quoted = false;
-    for (int i = 0; i < len && i < 127; ++i) {
-        char c = char(peekb(seg, uint16_t(0x81 + i)));
-        if (c == '\r') break;
-        if (!quoted && (c == ' ' || c == '\t')) {
-            if (in_word) store[at++] = 0;
-            in_word = false;
-            continue;
-        }
-        if (!in_word) {
-            if (argc == max_args) break;
-            argv[argc++] = store + at;
-            in_word = true;
-        }
-        if (c == '"')
-            quoted = !quoted;
-        else
-            store[at++] = c;
-    }
-    if (in_word) store[at++] = 0;
-    argv[argc] = nullptr;
-    return argc;
+    return pc::split_tail_words([seg](int i) { return peekb(seg, uint16_t(0x81 + i)); },
+                                len < 127 ? len : 127, store, argv, 1, max_args);
 }
 
 uint32_t get_vector(uint8_t n) {

@@ -5,6 +5,7 @@
 
 #include "enabler/vxpoint.h"
 #include "pc/dos/program.h"
+#include "pc/tail_words.h"
 
 namespace vxpoint {
 
@@ -63,31 +64,10 @@ void capture_tail(Platform& io, uint16_t seg, uint16_t rq_seg, uint16_t rq_off) 
 // double quotes groups words into one. argv[0] is empty: no path in driver mode.
 int split_tail(Platform& io, uint16_t seg, char* store, char** argv) {
     const int len = io.peekb(seg, image::TAIL);
-    int argc = 0, at = 0;
-    store[at++] = 0;
-    argv[argc++] = store;
-    bool in_word = false, quoted = false;
-    for (int i = 0; i < len && i < TAIL_MAX; ++i) {
-        char c = char(io.peekb(seg, uint16_t(image::TAIL + 1 + i)));
-        if (c == char(CR)) break;
-        if (!quoted && (c == ' ' || c == '\t')) {
-            if (in_word) store[at++] = 0;
-            in_word = false;
-            continue;
-        }
-        if (!in_word) {
-            if (argc == MAX_ARGS) break;
-            argv[argc++] = store + at;
-            in_word = true;
-        }
-        if (c == '"')
-            quoted = !quoted;
-        else
-            store[at++] = c;
-    }
-    if (in_word) store[at++] = 0;
-    argv[argc] = nullptr;
-    return argc;
+    store[0] = 0;
+    argv[0] = store;
+    return pc::split_tail_words([&](int i) { return io.peekb(seg, uint16_t(image::TAIL + 1 + i)); },
+                                len < TAIL_MAX ? len : TAIL_MAX, store + 1, argv, 1, MAX_ARGS);
 }
 
 }  // namespace

@@ -54,6 +54,17 @@ class Pm32Test : public ::testing::Test {
     std::unique_ptr<pc::Machine> machine_;
 };
 
+// The command tail splits as vxpc and the real-mode programs split it: a pair
+// of double quotes groups words, the quotes go.
+TEST_F(Pm32Test, QuotesGroupWordsOfTheCommandLine) {
+    auto got = lines(run("PMTEST.EXE A \"B  C\" D\"E\"").out);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[0], "argc=4 argv0=C:\\PMTEST.EXE");
+    EXPECT_EQ(got[1], "arg1=A");
+    EXPECT_EQ(got[2], "arg2=B  C");
+    EXPECT_EQ(got[3], "arg3=DE");
+}
+
 // Arguments go right to left into printf (i386), so a call's result may come
 // before the call that prepares it: these lines are what DOSBox prints too.
 TEST_F(Pm32Test, RunsEveryServiceGroupAndExitsFromDeepInside) {

@@ -6,6 +6,7 @@
 #include "dosrt/pm32/dos.h"
 #include "pc/api.h"
 #include "pc/dos/program.h"
+#include "pc/tail_words.h"
 
 using pm32::RmRegs;
 
@@ -176,20 +177,12 @@ Program& Program::from_psp() {
     if (p.argc_ > 0) return p;
     load_environment();
     p.argv_[p.argc_++] = program_file;
-    // The command tail: a length byte, the text, CR. Split at blanks as a DOS C
-    // library does.
+    // The command tail: a length byte, the text, CR; its words as every build
+    // of the kit splits them.
     const uint8_t* tail = pm32::linear(pm32::psp_segment(), 0x80);
     static char args[128];
-    int n = tail[0] > 126 ? 126 : tail[0];
-    std::memcpy(args, tail + 1, size_t(n));
-    args[n] = '\0';
-    for (char* c = args; *c && p.argc_ < MAX_ARGS;) {
-        while (*c == ' ' || *c == '\t' || *c == '\r') *c++ = '\0';
-        if (!*c) break;
-        p.argv_[p.argc_++] = c;
-        while (*c && *c != ' ' && *c != '\t' && *c != '\r') ++c;
-    }
-    p.argv_[p.argc_] = nullptr;
+    p.argc_ = split_tail_words([tail](int i) { return tail[1 + i]; }, tail[0] > 126 ? 126 : tail[0],
+                               args, p.argv_, p.argc_, MAX_ARGS);
     return p;
 }
 

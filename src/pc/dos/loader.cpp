@@ -7,6 +7,7 @@
 #include "pc/dos/program.h"
 #include "pc/dos/registry.h"
 #include "pc/machine/machine.h"
+#include "pc/tail_words.h"
 
 namespace pc {
 
@@ -74,26 +75,14 @@ RunningScope::~RunningScope() {
 }
 
 std::vector<std::string> split_args(const std::string& tail) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false, quoted = false;
-    for (char c : tail) {
-        if (c == '"') {
-            quoted = !quoted;
-            in_word = true;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (in_word) words.push_back(word);
-            word.clear();
-            in_word = false;
-        } else if (c == '\r' || c == '\n') {
-            break;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(word);
-    return words;
+    // A word takes at least one character and a separator, so this is room
+    // for all of them.
+    std::vector<char> store(tail.size() + 1);
+    std::vector<char*> argv(tail.size() / 2 + 2);
+    const int n =
+        split_tail_words([&](int i) { return tail[size_t(i)] == '\n' ? '\r' : tail[size_t(i)]; },
+                         int(tail.size()), store.data(), argv.data(), 0, int(argv.size()) - 1);
+    return std::vector<std::string>(argv.begin(), argv.begin() + n);
 }
 
 int run_program(Machine& m, const std::string& dos_path, const std::string& tail,
