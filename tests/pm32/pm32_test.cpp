@@ -65,6 +65,15 @@ TEST_F(Pm32Test, QuotesGroupWordsOfTheCommandLine) {
     EXPECT_EQ(got[3], "arg3=DE");
 }
 
+// On a drive with less room than a text append needs, the append writes
+// nothing: the file keeps its one line (12 bytes with CR LF).
+TEST_F(Pm32Test, TextAppendBeyondTheFreeSpaceWritesNothing) {
+    machine_ = std::make_unique<pc::Machine>(pc::Ini::parse(
+        "[drives]\nC = " + (root_ / "C").string() + "\n[free]\nC = 2000\n"));
+    const auto out = run("PMTEST.EXE full").out;
+    EXPECT_NE(out.find("append=0 size=12\n"), std::string::npos) << out;
+}
+
 // Arguments go right to left into printf (i386), so a call's result may come
 // before the call that prepares it: these lines are what DOSBox prints too.
 TEST_F(Pm32Test, RunsEveryServiceGroupAndExitsFromDeepInside) {

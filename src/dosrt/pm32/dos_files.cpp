@@ -361,15 +361,33 @@ bool put_data(FILE* f, const char* data, size_t n) {
     }
     bool ok = true;
     if (f->text) {
-        // Translated in pieces; all of one call or, on a full drive, its lost part.
+        // One write of the whole translated text, so that a full drive takes
+        // all of the call or none of it. A replaced file ("w") may go in pieces:
+        // its old contents stay until a clean close anyway, and a big text then
+        // needs no second copy in the small heap.
+        size_t lines = 0;
+        for (size_t i = 0; i < n; ++i) lines += data[i] == '\n';
         char chunk[1024];
-        size_t k = 0;
-        for (size_t i = 0; i < n && ok; ++i) {
-            if (data[i] == '\n') chunk[k++] = '\r';
-            chunk[k++] = data[i];
-            if (k >= sizeof chunk - 2 || i + 1 == n) {
-                ok = write_bytes(*f, chunk, k);
-                k = 0;
+        char* whole = n + lines <= sizeof chunk ? chunk
+                      : f->replace              ? nullptr
+                                                : static_cast<char*>(std::malloc(n + lines));
+        if (whole) {
+            size_t k = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (data[i] == '\n') whole[k++] = '\r';
+                whole[k++] = data[i];
+            }
+            ok = write_bytes(*f, whole, k);
+            if (whole != chunk) std::free(whole);
+        } else {
+            size_t k = 0;
+            for (size_t i = 0; i < n && ok; ++i) {
+                if (data[i] == '\n') chunk[k++] = '\r';
+                chunk[k++] = data[i];
+                if (k >= sizeof chunk - 2 || i + 1 == n) {
+                    ok = write_bytes(*f, chunk, k);
+                    k = 0;
+                }
             }
         }
     } else {

@@ -184,6 +184,21 @@ int program_main() {
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "libc") == 0)
         dos::printf("libc %s, text %s\n", check_libc() ? "ok" : "wrong",
                     check_text() ? "ok" : "wrong");
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "full") == 0) {
+        // A text append larger than the room left: all of it or nothing.
+        dos::FILE* f = dos::fopen("APPEND.TXT", "a");
+        dos::fputs("first line\n", f);
+        dos::fclose(f);
+        static char big[3000];
+        for (size_t i = 0; i < sizeof big; ++i) big[i] = i % 50 == 49 ? '\n' : 'x';
+        f = dos::fopen("APPEND.TXT", "a");
+        const size_t put = dos::fwrite(big, 1, sizeof big, f);
+        dos::fclose(f);
+        f = dos::fopen("APPEND.TXT", "rb");
+        dos::fseek(f, 0, SEEK_END);
+        dos::printf("append=%u size=%ld\n", unsigned(put), dos::ftell(f));
+        dos::fclose(f);
+    }
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "spin") == 0)
         dos::printf("spin=%08x\n", spin(3000000));
     deep(0);
