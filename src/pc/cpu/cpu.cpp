@@ -469,23 +469,27 @@ void Cpu::run(const SliceHook& between) {
     // from inside a service of this CPU's own run only drops the host's writes:
     // the copy of the code is the outer run's to take when it stops.
     const bool outer = running_;
+    const bool outer_stopping = stop_;
     if (outer)
         engine_->drop_written(bus_);
     else
         recheck_code();
     running_ = true;
     stop_ = false;
+    // The stop that ends an inner run is its own: the outer run goes on.
     struct Done {
         Cpu& c;
-        bool outer;
+        bool outer, outer_stopping;
         ~Done() {
             c.running_ = outer;
-            if (outer)
+            if (outer) {
+                c.stop_ = outer_stopping;
                 c.engine_->drop_written(c.bus_);
-            else
+            } else {
                 c.pause_code();
+            }
         }
-    } done{*this, outer};
+    } done{*this, outer, outer_stopping};
     while (!stop_) {
         const uint64_t begin = resume_address(regs());
         engine_->drop_written(bus_);
