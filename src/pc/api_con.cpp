@@ -51,7 +51,7 @@ int where_y() { return machine().screen().y(); }
 
 void put_string(const char* s) {
     if (!s) return;
-    drawing().put(std::string(s));
+    drawing().put(std::string_view(s));
 }
 
 void put_char(int c) { drawing().put(uint8_t(c)); }
@@ -61,16 +61,22 @@ int print(const char* fmt, ...) {
     va_start(ap, fmt);
     va_list copy;
     va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
     if (n < 0) {
-        va_end(ap);
+        va_end(copy);
+        return n;
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(copy);
+        drawing().put(std::string_view(small, size_t(n)));
         return n;
     }
     std::vector<char> buf(size_t(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, ap);
-    va_end(ap);
-    drawing().put(std::string(buf.data(), size_t(n)));
+    std::vsnprintf(buf.data(), buf.size(), fmt, copy);
+    va_end(copy);
+    drawing().put(std::string_view(buf.data(), size_t(n)));
     return n;
 }
 

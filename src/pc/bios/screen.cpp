@@ -63,6 +63,11 @@ void Screen::write_cell(uint8_t c, uint8_t a) {
 }
 
 void Screen::put(uint8_t c) {
+    advance(c);
+    sync_cursor();
+}
+
+void Screen::advance(uint8_t c) {
     if (c == '\n') {
         if (y_ < rows_) ++y_;
     } else if (c == '\r') {
@@ -78,11 +83,12 @@ void Screen::put(uint8_t c) {
             ++y_;
         }
     }
-    sync_cursor();
 }
 
-void Screen::put(const std::string& s) {
-    for (char c : s) put(uint8_t(c));
+void Screen::put(std::string_view s) {
+    // The cursor in the data area moves once, to where the text ends.
+    for (char c : s) advance(uint8_t(c));
+    sync_cursor();
 }
 
 void Screen::clear() {

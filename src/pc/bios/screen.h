@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -39,7 +40,7 @@ class Screen {
 
     // Direct console write at the cursor in the current attribute.
     void put(uint8_t c);
-    void put(const std::string& s);
+    void put(std::string_view s);
     void clear();  // blanks in the current attribute, cursor to (1, 1)
 
     // Teletype output: CR, LF (a new line), BS, BEL, TAB; the character keeps
@@ -56,6 +57,7 @@ class Screen {
   private:
     const uint8_t* cell(int x, int y) const;
     void write_cell(uint8_t c, uint8_t a);
+    void advance(uint8_t c);  // put without the cursor in the data area
     void store_char(uint8_t c);
     void scroll_up();
     void sync_cursor();

@@ -63,12 +63,18 @@ int fputc(int c, FILE* f) {
 int vfprintf(FILE* f, const char* fmt, va_list ap) {
     f = live(f);
     if (!f || !fmt) return -1;
+    // Most texts fit a small buffer: formatted once, without a heap block.
+    char small[512];
     va_list again;
     va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
     if (n < 0) {
         va_end(again);
         return -1;
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(again);
+        return f->write(small, size_t(n)) ? n : -1;
     }
     std::string text(size_t(n) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), fmt, again);

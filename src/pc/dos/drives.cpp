@@ -191,11 +191,13 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
     index_.take_notices();
-    std::string dir = root(r.drive).native();
+    // The walk starts at the drive's folder without a copy of its name.
+    const std::string* at = &root(r.drive).native();
+    std::string dir;
     for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
         std::string next;
         bool is_dir = false;
-        Found f = find_entry(r.drive, dir, r.parts[i], &next, &is_dir);
+        Found f = find_entry(r.drive, *at, r.parts[i], &next, &is_dir);
         if (f == Found::refused) {
             *err = DosError::access_denied;
             return std::nullopt;
@@ -205,9 +207,10 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
             return std::nullopt;
         }
         dir = std::move(next);
+        at = &dir;
     }
     if (r.parts.empty()) {
-        r.host = dir;
+        r.host = *at;
         r.exists = r.directory = true;
         return r;
     }
@@ -218,7 +221,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     }
     std::string hit;
     bool is_dir = false;
-    switch (find_entry(r.drive, dir, r.parts.back(), &hit, &is_dir, &r.plain, &r.version)) {
+    switch (find_entry(r.drive, *at, r.parts.back(), &hit, &is_dir, &r.plain, &r.version)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;
@@ -232,7 +235,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
                 *err = DosError::file_not_found;
                 return std::nullopt;
             }
-            r.host = joined(dir, r.parts.back());
+            r.host = joined(*at, r.parts.back());
             return r;
     }
     return std::nullopt;

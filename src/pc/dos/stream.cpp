@@ -25,7 +25,35 @@ uint64_t file_size(int fd) {
     return fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
+// Blocks of ended streams, ready for the next (per thread: machines may run
+// side by side). More streams open at once than this come from the heap.
+struct SpareStreams {
+    static constexpr int kMax = 8;
+    void* blocks[kMax] = {};
+    int count = 0;
+    ~SpareStreams() {
+        while (count > 0) ::operator delete(blocks[--count]);
+    }
+};
+thread_local SpareStreams spare_streams;
+
 }  // namespace
+
+void* dos::FILE::operator new(size_t n) {
+    SpareStreams& s = spare_streams;
+    if (n == sizeof(FILE) && s.count > 0) return s.blocks[--s.count];
+    return ::operator new(n);
+}
+
+void dos::FILE::operator delete(void* p) noexcept {
+    if (!p) return;
+    SpareStreams& s = spare_streams;
+    if (s.count < SpareStreams::kMax) {
+        s.blocks[s.count++] = p;
+        return;
+    }
+    ::operator delete(p);
+}
 
 std::optional<dos::FILE::Mode> dos::FILE::parse_mode(const std::string& mode) {
     if (mode.empty()) return std::nullopt;

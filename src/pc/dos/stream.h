@@ -38,6 +38,10 @@ struct dos::FILE {
     // the end of file at once.
     FILE(Sink sink, Mode mode);
     ~FILE();  // closes like close()
+    // A stream holds its buffers (20 KB) and nearly every open makes one: the
+    // blocks of ended streams are taken again instead of going back to the heap.
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
     FILE(const FILE&) = delete;
     FILE& operator=(const FILE&) = delete;
 
