@@ -78,6 +78,20 @@ TEST_F(CpuTest, CodeReadOverByTheHostRunsTheNewBytes) {
     EXPECT_EQ(r.status, 0);
 }
 
+// The program stores code and changes it with its own stores: every call runs
+// the bytes stored last, also in a page that took data stores before it held
+// code, for an instruction that changes the next one, and after the CPU
+// dropped a routine it had run.
+TEST_F(CpuTest, CodeStoredByTheProgramRunsAsStoredLast) {
+    put("SMC.COM");
+    auto r = run("SMC");
+    EXPECT_EQ(r.out, "ABCDEF\n");
+    EXPECT_EQ(r.status, 0);
+    // Again on the same machine: the engine keeps what it translated.
+    r = run("SMC");
+    EXPECT_EQ(r.out, "ABCDEF\n");
+}
+
 // EXEC loads the second child into the memory that the first one left.
 TEST_F(CpuTest, ExecOverAFinishedChildRunsTheNewChild) {
     put("EXECTWO.COM");

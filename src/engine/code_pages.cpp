@@ -1,0 +1,140 @@
+// The engine's store path, made cheap where no translated code can be hit.
+//
+// Debian's Unicorn 2.0.1 marks every writable page of RAM for the
+// self-modifying-code check and never clears the mark, so each guest store
+// takes the slow path: it builds a page collection (a heap-allocated tree),
+// looks the page up and destroys the collection again, about 120-240 ns per
+// store against a few for a load. Almost all of those stores go to pages
+// that hold no translated code at all (stacks, variables, buffers).
+//
+// The engine tells its own memory layer when a page gets its first
+// translated block (tlb_protect_code) and when its last one goes
+// (tlb_unprotect_code). Those calls, and the three calls of the slow store
+// path, cross object files inside the static archive, so the linker's --wrap
+// routes them here: a page with code takes the engine's own path unchanged;
+// a store to a page without code skips the invalidation, which would have
+// found nothing to drop.
+//
+// Only linked with the static archive when its symbols are the ones below
+// (CMakeLists.txt checks); otherwise the engine runs as shipped.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+struct uc_struct;
+struct page_collection;
+
+extern "C" {
+page_collection* __real_page_collection_lock_x86_64(uc_struct* uc, uint64_t start, uint64_t end);
+void __real_page_collection_unlock_x86_64(page_collection* set);
+void __real_tb_invalidate_phys_page_fast_x86_64(uc_struct* uc, page_collection* pages,
+                                                uint64_t start, int len, uintptr_t retaddr);
+void __real_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
+void __real_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
+}
+
+namespace {
+
+constexpr unsigned kPageShift = 12;
+// Pages of the engine's RAM address space tracked one by one (16 MB); code
+// beyond that makes every store of that engine take the full path.
+constexpr size_t kPages = 4096;
+constexpr size_t kWords = kPages / 64;
+constexpr size_t kEngines = 256;
+
+// The pages with translated code, per engine. An engine is used by one
+// thread at a time; only the claim of a slot is shared.
+struct CodePages {
+    std::atomic<uc_struct*> uc{nullptr};
+    bool far_code = false;  // code on a page past kPages
+    uint64_t bits[kWords] = {};
+};
+
+CodePages g_slots[kEngines];
+std::atomic<bool> g_full{false};  // an engine found no slot: it is never sure
+thread_local CodePages* t_last = nullptr;
+
+CodePages* find(uc_struct* uc) {
+    if (t_last && t_last->uc.load(std::memory_order_relaxed) == uc) return t_last;
+    for (CodePages& s : g_slots) {
+        uc_struct* have = s.uc.load(std::memory_order_acquire);
+        if (have == uc) return t_last = &s;
+        if (have == nullptr) break;  // slots are claimed in order
+    }
+    return nullptr;
+}
+
+CodePages* claim(uc_struct* uc) {
+    if (CodePages* s = find(uc)) return s;
+    for (CodePages& s : g_slots) {
+        uc_struct* expected = nullptr;
+        if (s.uc.compare_exchange_strong(expected, uc, std::memory_order_acq_rel)) {
+            return t_last = &s;
+        }
+        if (expected == uc) return t_last = &s;
+    }
+    g_full.store(true, std::memory_order_release);
+    return nullptr;
+}
+
+// Whether pages first..last may hold translated code of `uc`.
+bool may_hold_code(uc_struct* uc, uint64_t first, uint64_t last) {
+    const CodePages* s = find(uc);
+    // An engine without a slot has never translated anything, unless the
+    // table ran full before it could be noted.
+    if (!s) return g_full.load(std::memory_order_acquire);
+    for (uint64_t p = first; p <= last; ++p) {
+        if (p >= kPages) {
+            if (s->far_code) return true;
+            continue;
+        }
+        if (s->bits[p / 64] & (uint64_t(1) << (p % 64))) return true;
+    }
+    return false;
+}
+
+// Stands for the collection of a store that has no code to drop.
+alignas(16) char g_nothing_locked;
+page_collection* const kNothing = reinterpret_cast<page_collection*>(&g_nothing_locked);
+
+}  // namespace
+
+extern "C" {
+
+page_collection* __wrap_page_collection_lock_x86_64(uc_struct* uc, uint64_t start, uint64_t end) {
+    if (!may_hold_code(uc, start >> kPageShift, end >> kPageShift)) return kNothing;
+    return __real_page_collection_lock_x86_64(uc, start, end);
+}
+
+void __wrap_page_collection_unlock_x86_64(page_collection* set) {
+    if (set != kNothing) __real_page_collection_unlock_x86_64(set);
+}
+
+void __wrap_tb_invalidate_phys_page_fast_x86_64(uc_struct* uc, page_collection* pages,
+                                                uint64_t start, int len, uintptr_t retaddr) {
+    if (pages != kNothing)
+        __real_tb_invalidate_phys_page_fast_x86_64(uc, pages, start, len, retaddr);
+}
+
+void __wrap_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
+    if (CodePages* s = claim(uc)) {
+        const uint64_t p = ram_addr >> kPageShift;
+        if (p < kPages) {
+            s->bits[p / 64] |= uint64_t(1) << (p % 64);
+        } else {
+            s->far_code = true;
+        }
+    }
+    __real_tlb_protect_code_x86_64(uc, ram_addr);
+}
+
+void __wrap_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
+    // The page's last block is gone: its stores have nothing left to drop.
+    if (CodePages* s = find(uc)) {
+        const uint64_t p = ram_addr >> kPageShift;
+        if (p < kPages) s->bits[p / 64] &= ~(uint64_t(1) << (p % 64));
+    }
+    __real_tlb_unprotect_code_x86_64(uc, ram_addr);
+}
+
+}  // extern "C"
