@@ -15,8 +15,18 @@
 // a store to a page without code skips the invalidation, which would have
 // found nothing to drop.
 //
+// A store to such a page also takes the mark off the engine's TLB entry for
+// it, as the engine itself would if it kept track of clean pages, so the
+// next stores there go the engine's fast way; when a page gets code, the
+// marks of its entries come back. That needs the engine's CPU, which the
+// Engine hands over with the RAM it maps (vx_engine_note_ram), and is done
+// only where a linear address is the RAM address: paging off, first block of
+// RAM (mapped at 0 and first, so at RAM address 0).
+//
 // Only linked with the static archive when its symbols are the ones below
 // (CMakeLists.txt checks); otherwise the engine runs as shipped.
+#include <unicorn/unicorn.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +41,8 @@ void __real_tb_invalidate_phys_page_fast_x86_64(uc_struct* uc, page_collection* 
                                                 uint64_t start, int len, uintptr_t retaddr);
 void __real_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
 void __real_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
+void tlb_set_dirty_x86_64(void* cpu, uint64_t vaddr);
+void tlb_reset_dirty_x86_64(void* cpu, uintptr_t host_start, uintptr_t length);
 }
 
 namespace {
@@ -48,7 +60,23 @@ struct CodePages {
     std::atomic<uc_struct*> uc{nullptr};
     bool far_code = false;  // code on a page past kPages
     uint64_t bits[kWords] = {};
+    void* cpu = nullptr;     // the engine's CPU, when its layout was confirmed
+    uint8_t* ram = nullptr;  // host memory of RAM address 0
+    uint64_t ram_bytes = 0;  // how far that first block of RAM goes
 };
+
+// Where Debian's Unicorn 2.0.1 keeps the CPU of an engine, and the engine
+// of a CPU (through its state): checked both ways before use.
+constexpr size_t kUcCpu = 0x180, kCpuEnv = 0x128;
+constexpr ptrdiff_t kEnvUc = -0x5a8;
+
+void* cpu_of(uc_struct* uc) {
+    void* cpu = *reinterpret_cast<void**>(reinterpret_cast<char*>(uc) + kUcCpu);
+    if (!cpu) return nullptr;
+    char* env = *reinterpret_cast<char**>(static_cast<char*>(cpu) + kCpuEnv);
+    if (!env || *reinterpret_cast<uc_struct**>(env + kEnvUc) != uc) return nullptr;
+    return cpu;
+}
 
 CodePages g_slots[kEngines];
 std::atomic<bool> g_full{false};  // an engine found no slot: it is never sure
@@ -102,8 +130,18 @@ page_collection* const kNothing = reinterpret_cast<page_collection*>(&g_nothing_
 extern "C" {
 
 page_collection* __wrap_page_collection_lock_x86_64(uc_struct* uc, uint64_t start, uint64_t end) {
-    if (!may_hold_code(uc, start >> kPageShift, end >> kPageShift)) return kNothing;
-    return __real_page_collection_lock_x86_64(uc, start, end);
+    if (may_hold_code(uc, start >> kPageShift, end >> kPageShift))
+        return __real_page_collection_lock_x86_64(uc, start, end);
+    const CodePages* s = t_last;
+    if (s && s->cpu && s->uc.load(std::memory_order_relaxed) == uc && end < s->ram_bytes &&
+        (start >> kPageShift) == (end >> kPageShift)) {
+        uint64_t cr0 = 0;
+        if (uc_reg_read(reinterpret_cast<uc_engine*>(uc), UC_X86_REG_CR0, &cr0) == UC_ERR_OK &&
+            (cr0 & 0x80000000u) == 0) {
+            tlb_set_dirty_x86_64(s->cpu, start & ~uint64_t((1u << kPageShift) - 1));
+        }
+    }
+    return kNothing;
 }
 
 void __wrap_page_collection_unlock_x86_64(page_collection* set) {
@@ -124,6 +162,13 @@ void __wrap_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
         } else {
             s->far_code = true;
         }
+        // Stores to the page must be seen again: the entries that lost
+        // their mark get it back.
+        if (s->cpu && ram_addr < s->ram_bytes) {
+            const uint64_t page = ram_addr & ~uint64_t((1u << kPageShift) - 1);
+            tlb_reset_dirty_x86_64(s->cpu, reinterpret_cast<uintptr_t>(s->ram + page),
+                                   uintptr_t(1) << kPageShift);
+        }
     }
     __real_tlb_protect_code_x86_64(uc, ram_addr);
 }
@@ -135,6 +180,16 @@ void __wrap_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
         if (p < kPages) s->bits[p / 64] &= ~(uint64_t(1) << (p % 64));
     }
     __real_tlb_unprotect_code_x86_64(uc, ram_addr);
+}
+
+// The Engine's RAM: host memory of RAM address 0 and the size of that first
+// block. Without this the engine's TLB is left as it is.
+void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes) {
+    CodePages* s = claim(uc);
+    if (!s) return;
+    s->ram = ram;
+    s->ram_bytes = bytes;
+    s->cpu = cpu_of(uc);
 }
 
 }  // extern "C"

@@ -374,9 +374,21 @@ bool Cpu::interrupts_enabled() const {
     return f & flag::INTERRUPT;
 }
 
+Cpu::Frame Cpu::frame() const {
+    Frame f;
+    int ids[5] = {UC_X86_REG_ESP, UC_X86_REG_EFLAGS, UC_X86_REG_EIP, UC_X86_REG_SS,
+                  UC_X86_REG_CS};
+    void* to[5] = {&f.esp, &f.eflags, &f.eip, &f.ss, &f.cs};
+    uc_reg_read_batch(uc_, ids, to, 5);
+    return f;
+}
+
 void Cpu::enter_vector(uint8_t vector, uint16_t return_ip) {
-    Regs r = regs();
-    uint16_t sp = r.sp();
+    enter_vector(vector, return_ip, frame());
+}
+
+void Cpu::enter_vector(uint8_t vector, uint16_t return_ip, const Frame& r) {
+    uint16_t sp = uint16_t(r.esp);
     auto push = [&](uint16_t w) {
         sp = uint16_t(sp - 2);
         memory_.write16(linear(r.ss, sp), w);
@@ -417,9 +429,10 @@ void Cpu::service(uint8_t vector) {
 }
 
 bool Cpu::hardware_interrupt(uint8_t vector) {
-    if (protected_mode() || !interrupts_enabled()) return false;
-    Regs r = regs();
-    enter_vector(vector, r.ip());
+    if (protected_mode()) return false;
+    const Frame f = frame();
+    if ((f.eflags & flag::INTERRUPT) == 0) return false;
+    enter_vector(vector, uint16_t(f.eip), f);
     return true;
 }
 
@@ -428,24 +441,33 @@ void Cpu::stop() {
     if (running_) uc_emu_stop(uc_);
 }
 
+void Cpu::code_position(uint16_t* cs, uint32_t* eip) const {
+    uint32_t v = 0;
+    uint16_t c = 0;
+    uc_reg_read(uc_, UC_X86_REG_EIP, &v);
+    uc_reg_read(uc_, UC_X86_REG_CS, &c);
+    *cs = c;
+    *eip = v;
+}
+
 // Where uc_emu_start must begin so that the CPU goes on at CS:EIP. The engine
 // in 16-bit mode keeps only IP of the start address, so an EIP above FFFFh (flat
 // 32-bit code) starts at a JMP rel32 in the host's area that reaches it.
-uint64_t Cpu::resume_address(const Regs& r) {
-    if (r.eip <= 0xFFFF) return uint64_t(r.cs) * 16 + r.eip;
+uint64_t Cpu::resume_address(uint16_t cs, uint32_t eip) {
+    if (eip <= 0xFFFF) return uint64_t(cs) * 16 + eip;
     uc_x86_mmr gdtr{};
     uc_reg_read(uc_, UC_X86_REG_GDTR, &gdtr);
-    const uint32_t d = uint32_t(gdtr.base) + (r.cs & ~7u);
+    const uint32_t d = uint32_t(gdtr.base) + (cs & ~7u);
     const uint32_t base = memory_.read16(d + 2) | uint32_t(memory_.read8(d + 4)) << 16 |
                           uint32_t(memory_.read8(d + 7)) << 24;
     const uint32_t ip = resume_stub - base;
-    if ((r.cs & 4) || ip > 0xFFFF)
-        throw CpuFault("Cannot resume 32-bit code at " + where(r.cs, r.eip));
+    if ((cs & 4) || ip > 0xFFFF)
+        throw CpuFault("Cannot resume 32-bit code at " + where(cs, eip));
     uint8_t jmp[5] = {0xE9};
-    const uint32_t rel = r.eip - (ip + 5);
+    const uint32_t rel = eip - (ip + 5);
     std::memcpy(jmp + 1, &rel, 4);
     memory_.write(resume_stub, jmp, sizeof jmp);  // dropped from the code before the slice
-    return uint64_t(r.cs) * 16 + ip;
+    return uint64_t(cs) * 16 + ip;
 }
 
 void Cpu::reset() {
@@ -491,7 +513,10 @@ void Cpu::run(const SliceHook& between) {
         }
     } done{*this, outer, outer_stopping};
     while (!stop_) {
-        const uint64_t begin = resume_address(regs());
+        uint16_t cs = 0;
+        uint32_t eip = 0;
+        code_position(&cs, &eip);
+        const uint64_t begin = resume_address(cs, eip);
         engine_->drop_written(bus_);
         const uint64_t first = blocks_;
         slice_end_ = blocks_ + slice_blocks;
@@ -507,16 +532,14 @@ void Cpu::run(const SliceHook& between) {
             fault_.clear();
             throw CpuFault(f);
         }
+        code_position(&cs, &eip);
         if (e != UC_ERR_OK) {
-            Regs now = regs();
-            const uint64_t at = uint64_t(now.cs) * 16 + now.eip;
-            throw CpuFault(stop_reason(e, at) + " at " + where(now.cs, now.eip));
+            const uint64_t at = uint64_t(cs) * 16 + eip;
+            throw CpuFault(stop_reason(e, at) + " at " + where(cs, eip));
         }
         if (stop_) break;
-        Regs now = regs();
         // The engine returns by itself only at a HLT (or at a service's stop).
-        halted_ =
-            !slice_over_ && memory_.read8(uint32_t(now.cs) * 16 + uint16_t(now.eip - 1)) == 0xF4;
+        halted_ = !slice_over_ && memory_.read8(uint32_t(cs) * 16 + uint16_t(eip - 1)) == 0xF4;
         if (between) between(blocks_ - first);
         halted_ = false;
     }

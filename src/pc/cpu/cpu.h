@@ -118,8 +118,17 @@ class Cpu {
   private:
     friend struct CpuHooks;
     void enter_vector(uint8_t vector, uint16_t return_ip);
+    // What an interrupt frame needs of the registers, read in one go.
+    struct Frame {
+        uint32_t esp = 0, eflags = 0, eip = 0;
+        uint16_t ss = 0, cs = 0;
+    };
+    Frame frame() const;
+    void enter_vector(uint8_t vector, uint16_t return_ip, const Frame& f);
     void update_regs(const Regs& was, const Regs& now);
-    uint64_t resume_address(const Regs& r);
+    uint64_t resume_address(uint16_t cs, uint32_t eip);
+    // CS and EIP alone: what every slice needs of the registers.
+    void code_position(uint16_t* cs, uint32_t* eip) const;
     void service(uint8_t vector);
     Engine* engine_ = nullptr;
     uc_struct* uc_ = nullptr;

@@ -32,6 +32,9 @@ struct Engines : Bus::RamUser {
 
 }  // namespace
 
+extern "C" void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes)
+    __attribute__((weak));
+
 Engine::Engine(uint8_t* ram)
     : ram_(ram), shadow_(new uint8_t[ram_size_]), code_(ram_size_ >> shift, 0) {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "CPU");
@@ -41,6 +44,9 @@ Engine::Engine(uint8_t* ram)
             uc_mem_map_ptr(uc_, window_end, ram_size_ - window_end, UC_PROT_ALL, ram + window_end),
             "memory");
         install_hooks(*this);
+        // Where the engine's store path is wrapped (src/engine), it may keep
+        // the TLB of the RAM mapped first.
+        if (vx_engine_note_ram) vx_engine_note_ram(uc_, ram, window_base);
         check(uc_context_alloc(uc_, &fresh_), "CPU");
         check(uc_context_save(uc_, fresh_), "CPU");
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "pc/dos/images.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/dos/program.h"
 
@@ -52,18 +53,23 @@ std::vector<uint8_t> tag_bytes(const std::string& tag) {
 }
 
 std::optional<std::string> find_tag(const std::vector<uint8_t>& file) {
-    auto it = file.begin();
-    while (true) {
-        it = std::search(it, file.end(), tag_marker.begin(), tag_marker.end());
-        if (it == file.end()) return std::nullopt;
-        auto start = it + tag_marker.size();
-        auto stop = std::find(start, file.end(), uint8_t(0));
+    // Every program a machine starts is searched: the marker begins with a
+    // NUL, of which code and data hold many, so the C library's search of
+    // the whole marker does it.
+    const uint8_t* const end = file.data() + file.size();
+    const uint8_t* at = file.data();
+    while (at < end) {
+        const void* hit = memmem(at, size_t(end - at), tag_marker.data(), tag_marker.size());
+        if (!hit) return std::nullopt;
+        const uint8_t* start = static_cast<const uint8_t*>(hit) + tag_marker.size();
+        const uint8_t* stop = std::find(start, end, uint8_t(0));
         const auto length = size_t(stop - start);
-        if (stop != file.end() && length > 0 && length <= max_tag_length) {
+        if (stop != end && length > 0 && length <= max_tag_length) {
             return std::string(start, stop);
         }
-        ++it;
+        at = static_cast<const uint8_t*>(hit) + 1;
     }
+    return std::nullopt;
 }
 
 bool is_mz(const std::vector<uint8_t>& file) {
