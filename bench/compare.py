@@ -253,14 +253,14 @@ def demo_case(build, tmp, runs):
 
 
 def main():
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help") or sys.argv[1].startswith("--"):
         raise SystemExit(__doc__)
     build = Path(sys.argv[1]).resolve()
     quick = "--quick" in sys.argv
     demo = "--no-demo" not in sys.argv
     if "--demo-only" in sys.argv:
         with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
-            demo_case(build, tmp, 3 if quick else 5)
+            demo_case(build, tmp, 5 if quick else 11)
         return
     counts = [100, 1000] if quick else [100, 1000, 5000]
     report = []
@@ -270,7 +270,9 @@ def main():
         files_case(build, tmp, 100, 1 << 20, 5, report)
         config_case(build, tmp, 100000, 5, report)
         if demo:
-            demo_case(build, tmp, 3 if quick else 5)
+            # The host build's run is short and its exit waits on the kernel
+            # now and then: more runs for a steady median.
+            demo_case(build, tmp, 5 if quick else 11)
         process_case(build, tmp, 11 if quick else 31)
 
     print(f"{'what':<16}{'N':>7}{'size':>9}{'vxpc s':>10}{'host s':>10}{'ratio':>8}"
