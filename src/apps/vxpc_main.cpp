@@ -19,6 +19,7 @@
 #include "apps/programs.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/screen.h"
+#include "pc/dos/dirindex.h"
 #include "pc/front/headless.h"
 #include "pc/front/session.h"
 #include "pc/front/terminal.h"
@@ -251,6 +252,9 @@ int main(int argc, char** argv) {
     // little of it; with transparent huge pages every first touch would clear
     // 2 MB, which costs more than a short program's whole run.
     ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    // Whatever waits on vxpc need not wait for the kernel to take its
+    // folder watches down.
+    pc::DirIndex::close_watches_in_child(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     apps::register_all();
     try {

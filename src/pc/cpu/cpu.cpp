@@ -376,8 +376,7 @@ bool Cpu::interrupts_enabled() const {
 
 Cpu::Frame Cpu::frame() const {
     Frame f;
-    int ids[5] = {UC_X86_REG_ESP, UC_X86_REG_EFLAGS, UC_X86_REG_EIP, UC_X86_REG_SS,
-                  UC_X86_REG_CS};
+    int ids[5] = {UC_X86_REG_ESP, UC_X86_REG_EFLAGS, UC_X86_REG_EIP, UC_X86_REG_SS, UC_X86_REG_CS};
     void* to[5] = {&f.esp, &f.eflags, &f.eip, &f.ss, &f.cs};
     uc_reg_read_batch(uc_, ids, to, 5);
     return f;
@@ -461,8 +460,7 @@ uint64_t Cpu::resume_address(uint16_t cs, uint32_t eip) {
     const uint32_t base = memory_.read16(d + 2) | uint32_t(memory_.read8(d + 4)) << 16 |
                           uint32_t(memory_.read8(d + 7)) << 24;
     const uint32_t ip = resume_stub - base;
-    if ((cs & 4) || ip > 0xFFFF)
-        throw CpuFault("Cannot resume 32-bit code at " + where(cs, eip));
+    if ((cs & 4) || ip > 0xFFFF) throw CpuFault("Cannot resume 32-bit code at " + where(cs, eip));
     uint8_t jmp[5] = {0xE9};
     const uint32_t rel = eip - (ip + 5);
     std::memcpy(jmp + 1, &rel, 4);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "pc/dos/paths.h"
@@ -103,8 +104,46 @@ bool DirIndex::read(const std::string& dir, Folder* f) {
     return true;
 }
 
+namespace {
+
+// Closes `fd` in a child once this process has ended (see
+// DirIndex::close_watches_in_child); closes it here when no child can be had.
+void close_after_exit(int fd) {
+    int gone[2];
+    if (pipe2(gone, O_CLOEXEC) != 0) {
+        ::close(fd);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only the descriptor and the pipe's reading end stay: the child holds
+        // no output or terminal of the parent's open.
+        const int low = std::min(fd, gone[0]), high = std::max(fd, gone[0]);
+        if (low > 0) close_range(0, unsigned(low - 1), 0);
+        if (high > low + 1) close_range(unsigned(low + 1), unsigned(high - 1), 0);
+        close_range(unsigned(high + 1), ~0u, 0);
+        char c;
+        while (::read(gone[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        _exit(0);
+    }
+    ::close(gone[0]);
+    // The writing end stays open until this process ends; that ends the
+    // child's wait. Without a child the close waits here, as it would have.
+    if (pid < 0) ::close(gone[1]);
+    ::close(fd);
+}
+
+}  // namespace
+
 DirIndex::~DirIndex() {
-    if (notices_ >= 0) ::close(notices_);
+    if (notices_ < 0) return;
+    if (close_in_child_ && watched_once_) {
+        close_after_exit(notices_);
+    } else {
+        ::close(notices_);
+    }
 }
 
 void DirIndex::drop(std::unordered_map<std::string, Folder>::iterator it) {
@@ -240,6 +279,7 @@ DirIndex::Folder* DirIndex::current(const std::string& dir) {
                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
         // One folder, one watch: a second path to the same folder is checked
         // by its stamp instead.
+        if (wd >= 0) watched_once_ = true;
         if (wd >= 0 && watched_.emplace(wd, key).second) f.watch = wd;
     }
     if (!read(key, &f)) {

@@ -26,6 +26,12 @@ class DirIndex {
     // has no change notices).
     explicit DirIndex(bool watch = true) : notices_(watch ? -2 : -1) {}
     ~DirIndex();
+    // The kernel takes a closed descriptor's watches down before the close
+    // returns, and that may wait for a grace period (up to some 20 ms). A
+    // process about to end (vxpc) lets a child do that wait: the child holds
+    // a copy of the descriptor until the process is gone, then closes it and
+    // ends. Off by default: a test process closes many indexes and goes on.
+    static void close_watches_in_child(bool on) { close_in_child_ = on; }
     DirIndex(const DirIndex&) = delete;
     DirIndex& operator=(const DirIndex&) = delete;
 
@@ -102,7 +108,9 @@ class DirIndex {
 
     std::unordered_map<std::string, Folder> folders_;
     std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
-    int notices_;  // inotify descriptor; -2 before the first use, -1 for none
+    int notices_;                // inotify descriptor; -2 before the first use, -1 for none
+    bool watched_once_ = false;  // a watch was ever set (its teardown may wait)
+    static inline bool close_in_child_ = false;
     uint64_t clock_ = 0;
     int depth_ = 0;       // calls into the layer now running (nested ones counted)
     bool quiet_ = false;  // the queue was found empty within the current call
