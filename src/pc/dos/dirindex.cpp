@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 
 #include "pc/dos/paths.h"
@@ -108,29 +111,45 @@ namespace {
 
 // Closes `fd` in a child once this process has ended (see
 // DirIndex::close_watches_in_child); closes it here when no child can be had.
+// The child shares this process's memory (no page tables copied at the end of
+// a big process) and touches nothing of it but its own stack and the two
+// descriptor numbers, with plain system calls.
+struct Handoff {
+    int fd = -1, gone = -1;
+};
+Handoff g_handoff;
+alignas(64) char g_handoff_stack[16384];
+
+int handoff_child(void*) {
+    const int fd = g_handoff.fd, gone = g_handoff.gone;
+    // Only the descriptor and the pipe's reading end stay: the child holds no
+    // output or terminal of the parent's open.
+    const int low = std::min(fd, gone), high = std::max(fd, gone);
+    if (low > 0) syscall(SYS_close_range, 0u, unsigned(low - 1), 0u);
+    if (high > low + 1) syscall(SYS_close_range, unsigned(low + 1), unsigned(high - 1), 0u);
+    syscall(SYS_close_range, unsigned(high + 1), ~0u, 0u);
+    char c;
+    // Ends when the parent has ended: the pipe's writing end goes with it.
+    while (syscall(SYS_read, gone, &c, 1) < 0) {
+    }
+    syscall(SYS_close, fd);
+    syscall(SYS_exit, 0);
+    return 0;
+}
+
 void close_after_exit(int fd) {
     int gone[2];
-    if (pipe2(gone, O_CLOEXEC) != 0) {
+    if (g_handoff.fd >= 0 || pipe2(gone, O_CLOEXEC) != 0) {
         ::close(fd);
         return;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only the descriptor and the pipe's reading end stay: the child holds
-        // no output or terminal of the parent's open.
-        const int low = std::min(fd, gone[0]), high = std::max(fd, gone[0]);
-        if (low > 0) close_range(0, unsigned(low - 1), 0);
-        if (high > low + 1) close_range(unsigned(low + 1), unsigned(high - 1), 0);
-        close_range(unsigned(high + 1), ~0u, 0);
-        char c;
-        while (::read(gone[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-        _exit(0);
-    }
+    g_handoff.fd = fd;
+    g_handoff.gone = gone[0];
+    const int pid =
+        clone(handoff_child, g_handoff_stack + sizeof g_handoff_stack, CLONE_VM | SIGCHLD, nullptr);
     ::close(gone[0]);
-    // The writing end stays open until this process ends; that ends the
-    // child's wait. Without a child the close waits here, as it would have.
+    // The writing end stays open until this process ends. Without a child
+    // the close waits here, as it would have.
     if (pid < 0) ::close(gone[1]);
     ::close(fd);
 }
