@@ -44,6 +44,7 @@ const HostChange kChanges[] = {
 
 class HostChangeTest : public DosTest, public ::testing::WithParamInterface<HostChange> {
   protected:
+    void check_change(bool other_process);
     std::string listing(const std::string& pattern) {
         dos::ffblk b{};
         std::string out;
@@ -62,7 +63,12 @@ class HostChangeTest : public DosTest, public ::testing::WithParamInterface<Host
 
 // Each change comes right after a DOS call that read (and, for the file made
 // through DOS, changed) the folder: no pause lets the folder's stamp move on.
-TEST_P(HostChangeTest, IsSeenByTheNextCall) {
+TEST_P(HostChangeTest, IsSeenByTheNextCall) { check_change(false); }
+
+// The same change made by another process while this one waits for it.
+TEST_P(HostChangeTest, IsSeenByTheNextCallWhenAnotherProcessMadeIt) { check_change(true); }
+
+void HostChangeTest::check_change(bool other_process) {
     put(c / "OLD.TXT", "old");
     put(c / "sub" / "A.DAT", "a");
     boot();
@@ -73,7 +79,19 @@ TEST_P(HostChangeTest, IsSeenByTheNextCall) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(dos->close(f), 0);
 
-    GetParam().change(c);
+    if (other_process) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GetParam().change(c);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        GetParam().change(c);
+    }
 
     const std::string present = GetParam().present, absent = GetParam().absent;
     if (!present.empty()) {
@@ -198,11 +216,13 @@ TEST_F(DosTest, DeletingOneSpellingShowsTheNext) {
     dos->close(f);
 }
 
-// Where the host gives no change notices, each folder is checked by its stamp.
-class StampedIndexTest : public DosTest, public ::testing::WithParamInterface<bool> {};
+// Where the host gives no change notices, each folder is checked by its stamp;
+// with notices, they are read at every call or when the notice ring says so.
+enum class Watching { ring, notices, stamps };
+class StampedIndexTest : public DosTest, public ::testing::WithParamInterface<Watching> {};
 
 TEST_P(StampedIndexTest, OutsideAndOwnChangesAreSeen) {
-    pc::DirIndex index(GetParam());
+    pc::DirIndex index(GetParam() != Watching::stamps, GetParam() == Watching::ring);
     put(c / "A.TXT", "a");
     const fs::path dir = fs::canonical(c);
     ASSERT_NE(index.find(dir, "A.TXT"), nullptr);
@@ -233,8 +253,13 @@ TEST_P(StampedIndexTest, OutsideAndOwnChangesAreSeen) {
     EXPECT_EQ(sub->kind, pc::DirIndex::Kind::directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Index, StampedIndexTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Notices" : "Stamps"; });
+INSTANTIATE_TEST_SUITE_P(Index, StampedIndexTest,
+                         ::testing::Values(Watching::ring, Watching::notices, Watching::stamps),
+                         [](const auto& info) {
+                             return info.param == Watching::ring      ? "NoticeRing"
+                                    : info.param == Watching::notices ? "Notices"
+                                                                      : "Stamps";
+                         });
 
 // A closed stream's descriptor is taken again only for the same file: what
 // another process put under the name in between is what the next read sees.

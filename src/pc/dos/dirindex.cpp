@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 
 #include "pc/dos/paths.h"
 
@@ -202,11 +202,16 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
 
 void DirIndex::take_notices() {
     if (notices_ < 0 || watched_.empty() || (depth_ > 0 && quiet_)) return;
+    if (drained_ && ring_.running() && !ring_.news()) {
+        quiet_ = depth_ > 0;  // nothing came since the queue was found empty
+        return;
+    }
     alignas(inotify_event) char buf[16384];
     for (;;) {
         ssize_t n = ::read(notices_, buf, sizeof buf);
         if (n <= 0) {
             quiet_ = depth_ > 0;  // nothing more (EAGAIN)
+            drained_ = n < 0 && errno == EAGAIN;
             return;
         }
         for (char* p = buf; p < buf + n;) {
@@ -252,6 +257,7 @@ void DirIndex::take_notices() {
         // would only hear that.
         if (size_t(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) {
             quiet_ = depth_ > 0;
+            drained_ = true;
             return;
         }
     }
@@ -289,7 +295,11 @@ DirIndex::Folder* DirIndex::current(const std::string& dir) {
         });
         drop(oldest);
     }
-    if (notices_ == -2) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices_ == -2) {
+        notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // Polled before any watch is set: no notice comes before the poll.
+        if (notices_ >= 0 && use_ring_) ring_.start(notices_);
+    }
     Folder f;
     // Watched before it is read, so that nothing done meanwhile goes unseen.
     if (notices_ >= 0) {

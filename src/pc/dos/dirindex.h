@@ -18,13 +18,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "pc/dos/notice_ring.h"
+
 namespace pc {
 
 class DirIndex {
   public:
     // `watch` false: every folder is checked by its stamp (as where the host
     // has no change notices).
-    explicit DirIndex(bool watch = true) : notices_(watch ? -2 : -1) {}
+    // `ring` false: the notices are read at every call into the layer, as
+    // where the host has no notice ring (NoticeRing).
+    explicit DirIndex(bool watch = true, bool ring = true)
+        : notices_(watch ? -2 : -1), use_ring_(ring) {}
     ~DirIndex();
     // The kernel takes a closed descriptor's watches down before the close
     // returns, and that may wait for a grace period (up to some 20 ms). A
@@ -69,6 +74,8 @@ class DirIndex {
     // the start of every lookup of a path. Within one call into the layer
     // (between enter and leave) the queue is read until it is found empty
     // once; what another process does during that call shows from the next.
+    // With the notice ring, the queue is read only when the ring says it has
+    // become readable since it was last found empty.
     void take_notices();
     void enter() {
         if (depth_++ == 0) quiet_ = false;
@@ -110,6 +117,9 @@ class DirIndex {
     std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder
     int notices_;                // inotify descriptor; -2 before the first use, -1 for none
     bool watched_once_ = false;  // a watch was ever set (its teardown may wait)
+    bool use_ring_;
+    NoticeRing ring_;       // says when the notices have something to read
+    bool drained_ = false;  // the queue was found empty since the ring last spoke
     static inline bool close_in_child_ = false;
     uint64_t clock_ = 0;
     int depth_ = 0;       // calls into the layer now running (nested ones counted)
