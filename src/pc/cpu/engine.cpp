@@ -44,11 +44,6 @@ Engine::Engine(uint8_t* ram)
             uc_mem_map_ptr(uc_, window_end, ram_size_ - window_end, UC_PROT_ALL, ram + window_end),
             "memory");
         install_hooks(*this);
-        // Runs end at a stop or a HLT, never at an address. Without the
-        // exits switched on (and none given) the engine drops the code at
-        // uc_emu_start's end address after every run: a lookup of an address
-        // outside memory, in every slice.
-        check(uc_ctl_exits_enable(uc_), "CPU");
         // Where the engine's store path is wrapped (src/engine), it may keep
         // the TLB of the RAM mapped first.
         if (vx_engine_note_ram) vx_engine_note_ram(uc_, ram, window_base);
