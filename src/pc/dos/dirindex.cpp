@@ -2,15 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 
 #include "pc/dos/paths.h"
 
@@ -111,57 +108,33 @@ namespace {
 
 // Closes `fd` in a child once this process has ended (see
 // DirIndex::close_watches_in_child); closes it here when no child can be had.
-// The child shares this process's memory (no page tables copied at the end of
-// a big process) and touches nothing of it but its own stack and the two
-// descriptor numbers, with bare system calls: not even errno, which is the
-// parent's.
-struct Handoff {
-    int fd = -1, gone = -1;
-};
-Handoff g_handoff;
-alignas(64) char g_handoff_stack[16384];
-
-#if defined(__x86_64__)
-long bare_syscall(long n, long a, long b, long c) {
-    long r;
-    asm volatile("syscall" : "=a"(r) : "a"(n), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
-    return r;
-}
-
-int handoff_child(void*) {
-    const int fd = g_handoff.fd, gone = g_handoff.gone;
-    // Only the descriptor and the pipe's reading end stay: the child holds no
-    // output or terminal of the parent's open.
-    const int low = std::min(fd, gone), high = std::max(fd, gone);
-    if (low > 0) bare_syscall(SYS_close_range, 0, low - 1, 0);
-    if (high > low + 1) bare_syscall(SYS_close_range, low + 1, high - 1, 0);
-    bare_syscall(SYS_close_range, high + 1, long(~0u), 0);
-    char c;
-    // Ends when the parent has ended (the pipe's writing end goes with it);
-    // an interrupted wait is taken up again, a failed one is not.
-    for (int tries = 0; tries < 100; ++tries) {
-        if (bare_syscall(SYS_read, gone, reinterpret_cast<long>(&c), 1) != -EINTR) break;
-    }
-    bare_syscall(SYS_close, fd, 0, 0);
-    bare_syscall(SYS_exit, 0, 0, 0);
-    return 0;
-}
-#endif
-
+// A plain fork: tools that follow a process (a debugger, valgrind) follow
+// that too, and the few page tables of vxpc copy in well under a millisecond.
 void close_after_exit(int fd) {
-#if defined(__x86_64__)
     int gone[2];
-    if (g_handoff.fd < 0 && pipe2(gone, O_CLOEXEC) == 0) {
-        g_handoff.fd = fd;
-        g_handoff.gone = gone[0];
-        const int pid = clone(handoff_child, g_handoff_stack + sizeof g_handoff_stack,
-                              CLONE_VM | SIGCHLD, nullptr);
+    if (pipe2(gone, O_CLOEXEC) == 0) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Only the descriptor and the pipe's reading end stay: the child
+            // holds no output or terminal of the parent's open.
+            const int low = std::min(fd, gone[0]), high = std::max(fd, gone[0]);
+            if (low > 0) close_range(0, unsigned(low - 1), 0);
+            if (high > low + 1) close_range(unsigned(low + 1), unsigned(high - 1), 0);
+            close_range(unsigned(high + 1), ~0u, 0);
+            // Ends when the parent has ended (the pipe's writing end goes with
+            // it); an interrupted wait is taken up again, a failed one is not.
+            char c;
+            for (int tries = 0; tries < 100; ++tries) {
+                if (::read(gone[0], &c, 1) >= 0 || errno != EINTR) break;
+            }
+            ::close(fd);
+            _exit(0);
+        }
         ::close(gone[0]);
         // The writing end stays open until this process ends. Without a
         // child the close below waits here, as it would have.
         if (pid < 0) ::close(gone[1]);
     }
-#endif
     ::close(fd);
 }
 
