@@ -253,7 +253,7 @@ def demo_case(build, tmp, runs):
 
 
 def main():
-    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help") or sys.argv[1].startswith("--"):
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         raise SystemExit(__doc__)
     build = Path(sys.argv[1]).resolve()
     quick = "--quick" in sys.argv

@@ -93,7 +93,6 @@ bool contains_lower(std::string_view line, std::string_view lower) {
     return false;
 }
 
-
 std::string without_end(const std::string& line) {
     if (!line.empty() && line.back() == '\n') return line.substr(0, line.size() - 1);
     return line;
