@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "pc/api.h"
 #include "pc/bios/clock.h"
@@ -14,6 +13,7 @@
 #include "pc/bios/speaker.h"
 #include "pc/bus/bus.h"
 #include "pc/dos/program.h"
+#include "pc/formatted.h"
 #include "pc/front/frontend.h"
 #include "pc/machine/machine.h"
 
@@ -59,24 +59,11 @@ void put_char(int c) { drawing().put(uint8_t(c)); }
 int print(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    const int n = pc::with_formatted(fmt, ap, [](std::string_view text) {
+        drawing().put(text);
+        return true;
+    });
     va_end(ap);
-    if (n < 0) {
-        va_end(copy);
-        return n;
-    }
-    if (size_t(n) < sizeof small) {
-        va_end(copy);
-        drawing().put(std::string_view(small, size_t(n)));
-        return n;
-    }
-    std::vector<char> buf(size_t(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, copy);
-    va_end(copy);
-    drawing().put(std::string_view(buf.data(), size_t(n)));
     return n;
 }
 

@@ -80,14 +80,20 @@ void fill_temp_name(dos::FILE& f) {
                   ++temp_serial & 0xFFFFFF);
 }
 
+// Puts the handle at the stream's position, unless DOS has it there already;
+// after the call that reads or writes next, where DOS has it is not known.
+bool place(dos::FILE& f) {
+    const bool there = f.at == long(f.pos);
+    f.at = -1;
+    return there || dosrt::seek(f.handle, f.pos, 0);
+}
+
 int raw_peek(dos::FILE& f) {
     if (f.pos >= f.buf_base && f.pos < f.buf_base + f.buf_len)
         return static_cast<unsigned char>(f.buf[f.pos - f.buf_base]);
     f.buf_base = f.pos;
     f.buf_len = 0;
-    const bool placed = f.at == long(f.pos);
-    f.at = -1;
-    if (!placed && !dosrt::seek(f.handle, f.pos, 0)) {
+    if (!place(f)) {
         f.error = true;
         return -1;
     }
@@ -326,9 +332,7 @@ size_t fread(void* p, size_t size, size_t n, FILE* f) {
                 continue;
             }
             if (want - got >= sizeof f->buf) {
-                const bool placed = f->at == long(f->pos);
-                f->at = -1;
-                if (!placed && !dosrt::seek(f->handle, f->pos, 0)) break;
+                if (!place(*f)) break;
                 size_t chunk = want - got > 0x8000 ? 0x8000 : want - got;
                 int r = dosrt::read(f->handle, out + got, chunk);
                 if (r < 0) f->error = true;

@@ -7,6 +7,7 @@
 #include "pc/api.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/program.h"
+#include "pc/formatted.h"
 #include "pc/machine/machine.h"
 
 namespace {
@@ -63,23 +64,8 @@ int fputc(int c, FILE* f) {
 int vfprintf(FILE* f, const char* fmt, va_list ap) {
     f = live(f);
     if (!f || !fmt) return -1;
-    // Most texts fit a small buffer: formatted once, without a heap block.
-    char small[512];
-    va_list again;
-    va_copy(again, ap);
-    int n = std::vsnprintf(small, sizeof small, fmt, ap);
-    if (n < 0) {
-        va_end(again);
-        return -1;
-    }
-    if (size_t(n) < sizeof small) {
-        va_end(again);
-        return f->write(small, size_t(n)) ? n : -1;
-    }
-    std::string text(size_t(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), fmt, again);
-    va_end(again);
-    return f->write(text.data(), size_t(n)) ? n : -1;
+    return pc::with_formatted(
+        fmt, ap, [f](std::string_view text) { return f->write(text.data(), text.size()); });
 }
 
 int fprintf(FILE* f, const char* fmt, ...) {
