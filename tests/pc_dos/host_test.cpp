@@ -1,5 +1,6 @@
 // What other host names and earlier runs leave in a drive folder: hard links
 // to files outside the drive, and the staging files of a run that was killed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,4 +147,62 @@ TEST_F(DosTest, LeftoversOfDeadRunsGoOnlyTheirs) {
     EXPECT_EQ(dos->findfirst("C:\\WINDOWS\\*.*", &b, 0), 0);
     EXPECT_EQ(listing(c / "WINDOWS"), "");
     EXPECT_EQ(get(c / "KEEP.TXT"), "mine");
+}
+
+namespace {
+
+// An access time well before the file's modification time: one that a host
+// mounted with relatime (the common default) updates at the next read.
+void make_access_time_old(const fs::path& p) {
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    struct timespec times[2] = {st.st_mtim, {0, UTIME_OMIT}};
+    times[0].tv_sec -= 3600;
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+struct stat stat_of(const fs::path& p) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    return st;
+}
+
+}  // namespace
+
+// DOS keeps no access time: reads through the layer leave the host's alone,
+// for a file opened to read, one appended to (its last byte is read), and one
+// written by the layer and read back through the descriptor it kept.
+TEST_F(DosTest, ReadsLeaveTheHostAccessTimeAlone) {
+    put(c / "READ.TXT", "read me\r\n");
+    put(c / "LOG.TXT", "line\r\n");
+    boot();
+    dos::FILE* w = dos->open("C:\\COPY.BIN", "wb", nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->write("copied", 6));
+    ASSERT_EQ(dos->close(w), 0);
+    for (const char* name : {"READ.TXT", "LOG.TXT", "COPY.BIN"}) make_access_time_old(c / name);
+    const struct stat before[3] = {stat_of(c / "READ.TXT"), stat_of(c / "LOG.TXT"),
+                                   stat_of(c / "COPY.BIN")};
+
+    dos::FILE* r = dos->open("C:\\READ.TXT", "r", nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(lines(r), std::vector<std::string>{"read me\n"});
+    EXPECT_EQ(dos->close(r), 0);
+    dos::FILE* a = dos->open("C:\\LOG.TXT", "a", nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->write("more\n", 5));
+    EXPECT_EQ(dos->close(a), 0);
+    dos::FILE* b = dos->open("C:\\COPY.BIN", "rb", nullptr);
+    ASSERT_NE(b, nullptr);
+    char got[8] = {};
+    EXPECT_EQ(b->read(got, 1, sizeof got), 6u);
+    EXPECT_EQ(dos->close(b), 0);
+
+    const char* names[3] = {"READ.TXT", "LOG.TXT", "COPY.BIN"};
+    for (int i = 0; i < 3; ++i) {
+        const struct stat now = stat_of(c / names[i]);
+        EXPECT_EQ(now.st_atim.tv_sec, before[i].st_atim.tv_sec) << names[i];
+        EXPECT_EQ(now.st_atim.tv_nsec, before[i].st_atim.tv_nsec) << names[i];
+    }
+    EXPECT_EQ(get(c / "LOG.TXT"), "line\r\nmore\r\n");
 }

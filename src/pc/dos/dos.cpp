@@ -27,6 +27,16 @@ constexpr size_t kRandomChars = 6;
 // taken for a leftover once nobody has written it for a day.
 constexpr std::time_t kOldStagingAge = 24 * 60 * 60;
 
+// DOS keeps no access time, and updating the host's costs a metadata write
+// for nearly every file read (a file just written or dated always gets one).
+// The host allows leaving it only for the file's owner: for anyone else's
+// file the open is made again the ordinary way.
+int open_file(const char* path, int flags, mode_t mode = kNewFileMode) {
+    int fd = ::open(path, flags | O_NOATIME, mode);
+    if (fd < 0 && errno == EPERM) fd = ::open(path, flags, mode);
+    return fd;
+}
+
 // Old files often end in Ctrl-Z; an append behind it could never be read back.
 // The file's size after the mark is gone; -1 when the host would not say.
 // `known`: the descriptor's fstat, just taken.
@@ -266,7 +276,7 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
              : r.exists && r.plain && r.version != 0 && m.read && !m.write
                  ? take_kept(r.host, r.version)
                  : -1;
-    if (fd < 0) fd = ::open(r.host.c_str(), flags, kNewFileMode);
+    if (fd < 0) fd = open_file(r.host.c_str(), flags);
     if (fd < 0) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
@@ -292,7 +302,7 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
         sweep(parent_of(r.host));  // a folder written to is cleared of dead runs' work files
-        int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        int fd = open_file(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
@@ -357,13 +367,13 @@ int Dos::make_staging(const fs::path& dir, std::string* path) {
     *path = (dir / (std::string(kStagingPrefix) + std::to_string(getpid()) + "-" +
                     std::string(kRandomChars, 'X')))
                 .string();
-    return mkostemp(path->data(), O_CLOEXEC);
+    return mkostemp(path->data(), O_CLOEXEC | O_NOATIME);  // made by us: always allowed
 }
 
 bool Dos::break_link(const Resolved& r, const struct stat& st) {
     if (st.st_nlink <= 1) return true;
     drop_kept(r.host);
-    int in = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open_file(r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::string tmp;
     int out = make_staging(parent_of(r.host), &tmp);
