@@ -96,6 +96,32 @@ TEST_F(DosTest, RemoveAndRename) {
     EXPECT_TRUE(fs::exists(c / "VX" / "SUB2"));
 }
 
+// A name without drive or directory is looked up again where DOS stands now,
+// however often the same text was asked before.
+TEST_F(DosTest, RelativeNamesFollowTheCurrentDriveAndDirectory) {
+    put(c / "VX" / "SUB" / "HERE.TXT", "c");
+    put(c / "VX" / "THERE.TXT", "c");
+    put(top / "d" / "HERE.TXT", "d");
+    boot("D = " + (top / "d").string() + "\n");
+    auto host_of = [&](const char* name) {
+        auto r = dos->lookup(name, false);
+        return r && r->exists ? r->host : std::string("(none)");
+    };
+    ASSERT_EQ(dos->chdir("VX\\SUB"), 0);
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(host_of("HERE.TXT"), (c / "VX" / "SUB" / "HERE.TXT").string());
+        EXPECT_EQ(host_of("THERE.TXT"), "(none)");
+    }
+    ASSERT_EQ(dos->chdir(".."), 0);
+    EXPECT_EQ(host_of("HERE.TXT"), "(none)");
+    EXPECT_EQ(host_of("THERE.TXT"), (c / "VX" / "THERE.TXT").string());
+    dos->set_current_drive(3);
+    EXPECT_EQ(host_of("HERE.TXT"), (top / "d" / "HERE.TXT").string());
+    EXPECT_EQ(host_of("THERE.TXT"), "(none)");
+    dos->set_current_drive(2);
+    EXPECT_EQ(host_of("THERE.TXT"), (c / "VX" / "THERE.TXT").string());
+}
+
 TEST_F(DosTest, DiskSetsChangeWhatTheDriveShows) {
     put(top / "disk1" / "DISK1.IDN", "");
     put(top / "disk1" / "SETUP" / "VXINST.INI", "1");

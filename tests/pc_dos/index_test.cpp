@@ -40,6 +40,15 @@ const HostChange kChanges[] = {
      "KEEP.TXT MORE OLD.TXT SUB ", "C:\\MORE", ""},
     {"FileCreatedInSubfolder", [](const fs::path& c) { put_host(c / "sub" / "inner.dat", "x"); },
      "KEEP.TXT OLD.TXT SUB ", "C:\\SUB\\INNER.DAT", ""},
+    {"FolderReplaced",
+     [](const fs::path& c) {
+         fs::rename(c / "sub", c / "was");
+         fs::create_directory(c / "sub");
+         put_host(c / "sub" / "b.dat", "x");
+     },
+     "KEEP.TXT OLD.TXT SUB WAS ", "C:\\SUB\\B.DAT", "C:\\SUB\\A.DAT"},
+    {"FileRemovedInSubfolder", [](const fs::path& c) { fs::remove(c / "sub" / "A.DAT"); },
+     "KEEP.TXT OLD.TXT SUB ", "", "C:\\SUB\\A.DAT"},
 };
 
 class HostChangeTest : public DosTest, public ::testing::WithParamInterface<HostChange> {
@@ -78,6 +87,18 @@ void HostChangeTest::check_change(bool other_process) {
     dos::FILE* f = dos->open("C:\\KEEP.TXT", "w", nullptr);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(dos->close(f), 0);
+    // Both names are asked for before the change too: an answer given then
+    // must not be given again.
+    const std::string present = GetParam().present, absent = GetParam().absent;
+    for (int twice = 0; twice < 2; ++twice) {
+        if (!present.empty()) {
+            ASSERT_FALSE(dos->exists(present)) << present;
+            ASSERT_TRUE(dos->lookup(present, false)) << present;
+        }
+        if (!absent.empty()) {
+            ASSERT_TRUE(dos->exists(absent)) << absent;
+        }
+    }
 
     if (other_process) {
         const pid_t child = fork();
@@ -93,10 +114,11 @@ void HostChangeTest::check_change(bool other_process) {
         GetParam().change(c);
     }
 
-    const std::string present = GetParam().present, absent = GetParam().absent;
     if (!present.empty()) {
         EXPECT_TRUE(found(present)) << present;
         EXPECT_TRUE(dos->exists(present)) << present;
+        auto r = dos->lookup(present, false);
+        EXPECT_TRUE(r && r->exists) << present;
     }
     if (!absent.empty()) {
         EXPECT_FALSE(found(absent)) << absent;

@@ -17,7 +17,8 @@ namespace pc {
 
 namespace {
 
-uint64_t g_versions = 0;  // entry versions, unique across every index
+uint64_t g_versions = 0;     // entry versions, unique across every index
+uint64_t g_generations = 0;  // folder generations, likewise
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -63,6 +64,7 @@ void DirIndex::add(Folder* f, const std::string& host_name, Kind kind) {
     it->second.host = host_name == dos ? std::string() : host_name;
     it->second.kind = kind;
     it->second.version = f->watch >= 0 ? ++g_versions : 0;
+    f->generation = ++g_generations;
 }
 
 bool DirIndex::read(const std::string& dir, Folder* f) {
@@ -72,6 +74,7 @@ bool DirIndex::read(const std::string& dir, Folder* f) {
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
     f->names.clear();
+    f->generation = ++g_generations;
     f->ambiguous = false;
     std::string host;
     while (dirent* e = readdir(d)) {
@@ -155,6 +158,7 @@ void DirIndex::drop(std::unordered_map<std::string, Folder>::iterator it) {
         watched_.erase(it->second.watch);
     }
     folders_.erase(it);
+    ++drops_;
 }
 
 void DirIndex::drop_all() {
@@ -167,6 +171,7 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     if (f->ambiguous) {
         f->stale = true;  // which spelling shows now is the host's to say
+        f->generation = ++g_generations;
         return;
     }
     if (made_file && !gone) {
@@ -178,6 +183,7 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
         auto it = f->names.find(dos);
         if (it != f->names.end() && it->second.host_name(it->first) == host_name) {
             f->names.erase(it);
+            f->generation = ++g_generations;
         }
         return;
     }
@@ -311,8 +317,22 @@ const DirIndex::Names* DirIndex::names(const std::string& dir) {
 }
 
 const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string& dos_name) {
+    Seen ignored;
+    return find(dir, dos_name, &ignored);
+}
+
+bool DirIndex::unchanged(const Seen& s) const {
+    // A dropped folder may have gone from memory: any drop ends every Seen.
+    return s.folder != nullptr && s.drops == drops_ &&
+           static_cast<const Folder*>(s.folder)->generation == s.generation;
+}
+
+const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string& dos_name,
+                                      Seen* seen) {
+    *seen = Seen{};
     Folder* f = current(dir);
     if (!f) return nullptr;
+    if (f->watch >= 0 && !f->stale) *seen = Seen{f, f->generation, drops_};
     auto it = f->names.find(dos_name);
     if (it != f->names.end()) return &it->second;
     if (f->watch >= 0) return nullptr;  // the notices are exact
@@ -357,7 +377,7 @@ void DirIndex::changed(const std::string& dir, const std::string& host_name, boo
     }
     struct stat st {};
     if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
-        f.names.erase(dos);
+        if (f.names.erase(dos) != 0) f.generation = ++g_generations;
         return;
     }
     add(&f, host_name, kind_of_mode(st.st_mode));

@@ -60,6 +60,17 @@ class DirIndex {
     const Names* names(const std::string& dir);
     // The entry of one DOS name (an upper-case 8.3 name), or null.
     const Entry* find(const std::string& dir, const std::string& dos_name);
+    // What an answer of find() rests on: the folder's names as the index held
+    // them. Only a watched folder gives one (`folder` stays null otherwise):
+    // the index knows of every change in it.
+    struct Seen {
+        const void* folder = nullptr;
+        uint64_t generation = 0;
+        uint64_t drops = 0;
+    };
+    const Entry* find(const std::string& dir, const std::string& dos_name, Seen* seen);
+    // Whether the folder still holds the names it held when `seen` was taken.
+    bool unchanged(const Seen& s) const;
 
     // The version of a DOS name's entry as the index holds it now, without a
     // look at the host; 0 when unknown.
@@ -100,6 +111,7 @@ class DirIndex {
         bool stale = false;      // to be read again before its next use
         int watch = -1;          // the change notices' descriptor, -1 for none
         uint64_t used = 0;
+        uint64_t generation = 0;  // new with every change of `names` (unique across indexes)
     };
     static constexpr size_t kMaxFolders = 64;
 
@@ -122,6 +134,7 @@ class DirIndex {
     bool drained_ = false;  // the queue was found empty since the ring last spoke
     static inline bool close_in_child_ = false;
     uint64_t clock_ = 0;
+    uint64_t drops_ = 0;  // folders dropped: a Seen taken before names a folder no more
     int depth_ = 0;       // calls into the layer now running (nested ones counted)
     bool quiet_ = false;  // the queue was found empty within the current call
 };

@@ -31,12 +31,14 @@ void Drives::add(int d, std::vector<fs::path> folders, std::optional<uint64_t> f
     }
     dr.used = !dr.disks.empty();
     dr.space.emplace(dr.disks.empty() ? fs::path() : dr.disks.front(), fixed_free);
+    changed_drives();
 }
 
 bool Drives::exists(int d) const { return d >= 0 && d < kCount && drives_[d].used; }
 
 void Drives::set_current(int d) {
     if (exists(d)) current_ = d;
+    changed_drives();
 }
 
 int Drives::disk_count(int d) const { return exists(d) ? int(drives_[d].disks.size()) : 0; }
@@ -47,6 +49,7 @@ bool Drives::insert(int d, int n) {
     if (n < 1 || n > disk_count(d)) return false;
     Drive& dr = drives_[d];
     dr.inserted = n - 1;
+    changed_drives();
     dr.space->set_folder(dr.disks[size_t(dr.inserted)]);
     // A disk that lacks the current directory starts at its root.
     if (!dir_exists(d, dr.cwd)) dr.cwd.clear();
@@ -79,6 +82,7 @@ bool Drives::set_cwd(int d, std::vector<std::string> parts) {
     for (const auto& p : parts) len += p.size() + 1;
     if (len > kMaxDirText + 1) return false;  // DOS keeps at most 64 characters
     drives_[d].cwd = std::move(parts);
+    changed_drives();
     return true;
 }
 
@@ -140,8 +144,9 @@ bool Drives::inside(int d, const fs::path& p) const {
 
 Drives::Found Drives::find_entry(int d, const std::string& dir, const std::string& name,
                                  std::string* out, bool* directory, bool* plain,
-                                 uint64_t* version) const {
-    const DirIndex::Entry* e = index_.find(dir, name);
+                                 uint64_t* version, DirIndex::Seen* seen) const {
+    DirIndex::Seen ignored;
+    const DirIndex::Entry* e = index_.find(dir, name, seen ? seen : &ignored);
     if (!e) return Found::no;
     // Host paths are built as text: a lookup takes several, and only the
     // last becomes a path object.
@@ -154,6 +159,7 @@ Drives::Found Drives::find_entry(int d, const std::string& dir, const std::strin
         *out = std::move(hit);
         return Found::yes;
     }
+    if (seen) *seen = DirIndex::Seen{};
     std::error_code ec;
     fs::path real = fs::canonical(hit, ec);
     if (ec) {
@@ -186,18 +192,54 @@ bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
     return true;
 }
 
+const Resolved* Drives::remembered(const std::string& text, bool must_exist) const {
+    for (const Remembered& m : remembered_) {
+        if (m.epoch != epoch_ || m.must_exist != must_exist || m.text != text) continue;
+        for (size_t i = 0; i < m.count; ++i) {
+            if (!index_.unchanged(m.rests_on[i])) return nullptr;
+        }
+        return &m.answer;
+    }
+    return nullptr;
+}
+
 std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_exist,
                                         DosError* err) const {
+    index_.take_notices();
+    if (const Resolved* known = remembered(dos_path, must_exist)) return *known;
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
-    index_.take_notices();
+    DirIndex::Seen seen[kRestsOn];
+    size_t count = 0;
+    bool lasting = true;  // the answer rests only on folders the index follows
+    auto rests_on = [&](const DirIndex::Seen& s) {
+        if (s.folder == nullptr || count == kRestsOn) {
+            lasting = false;
+        } else {
+            seen[count++] = s;
+        }
+    };
+    auto answer = [&]() -> std::optional<Resolved> {
+        if (lasting) {
+            Remembered& m = remembered_[next_slot_];
+            next_slot_ = (next_slot_ + 1) % kRemembered;
+            m.text = dos_path;
+            m.must_exist = must_exist;
+            m.epoch = epoch_;
+            m.count = count;
+            std::copy(seen, seen + count, m.rests_on);
+            m.answer = r;
+        }
+        return std::move(r);
+    };
     // The walk starts at the drive's folder without a copy of its name.
     const std::string* at = &root(r.drive).native();
     std::string dir;
     for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
         std::string next;
         bool is_dir = false;
-        Found f = find_entry(r.drive, *at, r.parts[i], &next, &is_dir);
+        DirIndex::Seen s;
+        Found f = find_entry(r.drive, *at, r.parts[i], &next, &is_dir, nullptr, nullptr, &s);
         if (f == Found::refused) {
             *err = DosError::access_denied;
             return std::nullopt;
@@ -206,37 +248,41 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
             *err = DosError::path_not_found;
             return std::nullopt;
         }
+        rests_on(s);
         dir = std::move(next);
         at = &dir;
     }
     if (r.parts.empty()) {
         r.host = *at;
         r.exists = r.directory = true;
-        return r;
+        return answer();
     }
     r.device = dospath::device(r.parts.back());
     if (r.device != dospath::Device::none) {
         r.exists = true;
-        return r;
+        return answer();
     }
     std::string hit;
     bool is_dir = false;
-    switch (find_entry(r.drive, *at, r.parts.back(), &hit, &is_dir, &r.plain, &r.version)) {
+    DirIndex::Seen s;
+    switch (find_entry(r.drive, *at, r.parts.back(), &hit, &is_dir, &r.plain, &r.version, &s)) {
         case Found::refused:
             *err = DosError::access_denied;
             return std::nullopt;
         case Found::yes:
+            rests_on(s);
             r.host = std::move(hit);
             r.exists = true;
             r.directory = is_dir;
-            return r;
+            return answer();
         case Found::no:
             if (must_exist) {
                 *err = DosError::file_not_found;
                 return std::nullopt;
             }
+            rests_on(s);
             r.host = joined(*at, r.parts.back());
-            return r;
+            return answer();
     }
     return std::nullopt;
 }

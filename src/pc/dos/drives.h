@@ -110,13 +110,37 @@ class Drives {
     };
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).
+    // `seen`, when given, gets what the answer rests on (see DirIndex::Seen);
+    // an answer through a link rests on more than the index and gets none.
     Found find_entry(int d, const std::string& dir, const std::string& name, std::string* out,
-                     bool* directory, bool* plain = nullptr, uint64_t* version = nullptr) const;
+                     bool* directory, bool* plain = nullptr, uint64_t* version = nullptr,
+                     DirIndex::Seen* seen = nullptr) const;
     bool dir_exists(int d, const std::vector<std::string>& parts) const;
+
+    // The answers of the last lookups, each with the folders it rests on: the
+    // same text asked again takes its answer without a walk while none of
+    // those folders changed and the drives, disks, current drive and
+    // directories are as they were. A program asks for the same few paths
+    // again and again (the source of a copy is looked for, copied, and read
+    // back to check it).
+    static constexpr size_t kRemembered = 16, kRestsOn = 4;
+    struct Remembered {
+        std::string text;
+        bool must_exist = false;
+        uint64_t epoch = 0;  // 0: an empty slot
+        size_t count = 0;
+        DirIndex::Seen rests_on[kRestsOn];
+        Resolved answer;
+    };
+    const Resolved* remembered(const std::string& text, bool must_exist) const;
+    void changed_drives() { ++epoch_; }
 
     Drive drives_[kCount];
     int current_ = 2;
     mutable DirIndex index_;
+    mutable Remembered remembered_[kRemembered];
+    mutable size_t next_slot_ = 0;
+    uint64_t epoch_ = 1;
 };
 
 }  // namespace pc
