@@ -136,11 +136,25 @@ void text_an_verketten(int sprache) {
 // The first stored line containing the ID answers; its text starts two
 // characters after the first blank (the opening quote is skipped unseen) and
 // runs to the next quote, or to the line end when the quote is missing.
+namespace {
+
+// Whether `text` contains `id` (not empty): the catalogue is searched for every
+// message shown, and most lines do not even hold the ID's first letter.
+bool enthaelt(const char* text, const char* id, size_t len) {
+    for (const char* p = std::strchr(text, id[0]); p != nullptr; p = std::strchr(p + 1, id[0])) {
+        if (std::strncmp(p, id, len) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 const char* printvor(const char* id) {
     result[0] = '\0';
     if (id == nullptr || id[0] == '\0') return result;
+    const size_t len = std::strlen(id);
     for (z1 = anfang; z1 != nullptr; z1 = z1->next) {
-        if (std::strstr(z1->text, id) == nullptr) continue;
+        if (!enthaelt(z1->text, id, len)) continue;
         const char* blank = std::strchr(z1->text, ' ');
         if (blank == nullptr || blank[1] == '\0') return result;
         const char* p = blank + 2;

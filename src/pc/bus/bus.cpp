@@ -1,5 +1,7 @@
 #include "pc/bus/bus.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,16 +82,18 @@ Bus::Bus() : written_bit_(chunks, 0) {
             pool.free.pop_back();
         }
     }
-    if (!r) {
+    if (r) {
+        std::memset(r->bytes, 0, ram_size);  // a reused buffer holds the last machine's RAM
+    } else {
+        // Fresh pages from the host are zero already: they are not touched
+        // (and so not faulted in) before the machine uses them.
+        void* p = mmap(nullptr, ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
         r = new Ram;
-        r->bytes = static_cast<uint8_t*>(std::aligned_alloc(4096, ram_size));
-        if (!r->bytes) {
-            delete r;
-            throw std::bad_alloc();
-        }
+        r->bytes = static_cast<uint8_t*>(p);
     }
     ram_.reset(r);
-    std::memset(r->bytes, 0, ram_size);
 }
 
 Bus::~Bus() = default;
