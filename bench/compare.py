@@ -129,15 +129,12 @@ def make_files(folder, n, size):
     return names
 
 
-def host_time(make_argv, prepare, runs):
-    ts = []
-    for k in range(runs):
-        prepare(k)
-        t, _, rc, err = run_child(make_argv(k))
-        if rc != 0:
-            raise SystemExit(f"{make_argv(k)[0]} failed: {err}")
-        ts.append(t)
-    return median(ts)
+def host_run(argv):
+    """Wall time of one run of a host tool."""
+    t, _, rc, err = run_child(argv)
+    if rc != 0:
+        raise SystemExit(f"{argv[0]} failed: {err}")
+    return t
 
 
 def files_case(build, tmp, n, size, runs, report):
@@ -147,36 +144,37 @@ def files_case(build, tmp, n, size, runs, report):
             "1|VXPOINT.EXE|DEVICE=#\\VXPOINT.EXE /SA|first|rem01")
     for name in names:
         os.link(root / "files" / name, pc.disk1 / name)
-    ts, peak = [], 0
-    for _ in range(runs):
+    # Each run of vxpc is followed by the host tool's run on the same files,
+    # so that both meet the host's file system in the same state (its
+    # writeback and its lists of inodes freed a moment ago drift over a case).
+    ts, cps, peak = [], [], 0
+    for k in range(runs):
         pc.reset_c()
         t, rss = pc.install()
         ts.append(t)
         peak = max(peak, rss)
-    got = len(list((pc.c / "VX").glob("F*.DAT")))
-    if got != n:
-        raise SystemExit(f"the installation of {n} files left {got} of them")
-    install = median(ts)
-    cp = host_time(lambda k: ["cp", "-R", str(root / "files"), str(root / f"cp-target{k}")],
-                   lambda k: None, runs)
-    report.append(("install", n, size, install, cp, peak))
+        cps.append(host_run(["cp", "-R", str(root / "files"), str(root / f"cp-target{k}")]))
+        got = len(list((pc.c / "VX").glob("F*.DAT")))
+        if got != n:
+            raise SystemExit(f"the installation of {n} files left {got} of them")
+    report.append(("install", n, size, median(ts), median(cps), peak))
 
     # The uninstaller on the folder just installed, against rm -rf of a copy of it.
     if size == 4096:
         snap = root / "c-installed"
         subprocess.run(["cp", "-a", str(pc.c), str(snap)], check=True)
-        uts, upeak = [], 0
-        for _ in range(runs):
+        uts, rms, upeak = [], [], 0
+        for k in range(runs):
             pc.reset_c(snap)
             t, rss = pc.uninstall()
             uts.append(t)
             upeak = max(upeak, rss)
-        if (pc.c / "VX" / names[0]).exists():
-            raise SystemExit("the uninstaller left the files")
-        rm = host_time(lambda k: ["rm", "-rf", str(root / f"rm-victim{k}")],
-                       lambda k: subprocess.run(["cp", "-a", str(snap / "VX"),
-                                                 str(root / f"rm-victim{k}")], check=True), runs)
-        report.append(("uninstall", n, size, median(uts), rm, upeak))
+            if (pc.c / "VX" / names[0]).exists():
+                raise SystemExit("the uninstaller left the files")
+            victim = root / f"rm-victim{k}"
+            subprocess.run(["cp", "-a", str(snap / "VX"), str(victim)], check=True)
+            rms.append(host_run(["rm", "-rf", str(victim)]))
+        report.append(("uninstall", n, size, median(uts), median(rms), upeak))
     shutil.rmtree(root, ignore_errors=True)
 
 
@@ -187,35 +185,36 @@ def config_case(build, tmp, lines, runs, report):
         for i in range(lines))
     pc = Pc(build, root, [], dos(text),
             "1|VXPOINT.EXE|DEVICE=#\\VXPOINT.EXE /SA|after=\\himem.sys|rem01")
-    ts, peak = [], 0
+    plain = root / "plain.sys"
+    plain.write_bytes(dos(text))
+    out = root / "sed.out"
+    sed_argv = ["sh", "-c", f"sed '/HIMEM.SYS/a DEVICE=C:\\\\VX\\\\VXPOINT.EXE "
+                            f"/SA\\r' '{plain}' > '{out}'"]
+    ts, seds, peak = [], [], 0
     for _ in range(runs):
         pc.reset_c()
         t, rss = pc.install()
         ts.append(t)
         peak = max(peak, rss)
+        seds.append(host_run(sed_argv))
     edited = (pc.c / "CONFIG.SYS").read_bytes()
     if b"VXPOINT.EXE /SA" not in edited:
         raise SystemExit("the CONFIG.SYS edit did not happen")
-    plain = root / "plain.sys"
-    plain.write_bytes(dos(text))
-    out = root / "sed.out"
-    sed = host_time(lambda k: ["sh", "-c", f"sed '/HIMEM.SYS/a DEVICE=C:\\\\VX\\\\VXPOINT.EXE "
-                                          f"/SA\\r' '{plain}' > '{out}'"], lambda k: None, runs)
-    report.append(("config edit", lines, 0, median(ts), sed, peak))
+    report.append(("config edit", lines, 0, median(ts), median(seds), peak))
 
     snap = root / "c-installed"
     subprocess.run(["cp", "-a", str(pc.c), str(snap)], check=True)
-    uts, upeak = [], 0
+    grep_argv = ["sh", "-c", f"grep -v VXPOINT '{snap / 'CONFIG.SYS'}' > '{out}'"]
+    uts, greps, upeak = [], [], 0
     for _ in range(runs):
         pc.reset_c(snap)
         t, rss = pc.uninstall()
         uts.append(t)
         upeak = max(upeak, rss)
+        greps.append(host_run(grep_argv))
     if b"VXPOINT.EXE /SA" in (pc.c / "CONFIG.SYS").read_bytes():
         raise SystemExit("the uninstaller left the CONFIG.SYS line")
-    grep = host_time(lambda k: ["sh", "-c", f"grep -v VXPOINT '{snap / 'CONFIG.SYS'}' > '{out}'"],
-                     lambda k: None, runs)
-    report.append(("config removal", lines, 0, median(uts), grep, upeak))
+    report.append(("config removal", lines, 0, median(uts), median(greps), upeak))
     shutil.rmtree(root, ignore_errors=True)
 
 
@@ -266,9 +265,9 @@ def main():
     report = []
     with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
         for n in counts:
-            files_case(build, tmp, n, 4096, 3 if n >= 5000 else 5, report)
-        files_case(build, tmp, 100, 1 << 20, 5, report)
-        config_case(build, tmp, 100000, 5, report)
+            files_case(build, tmp, n, 4096, 5 if n >= 5000 else 9, report)
+        files_case(build, tmp, 100, 1 << 20, 7, report)
+        config_case(build, tmp, 100000, 7, report)
         if demo:
             # The host build's run is short and its exit waits on the kernel
             # now and then: more runs for a steady median.
