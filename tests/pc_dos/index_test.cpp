@@ -165,6 +165,40 @@ TEST_F(DosTest, HostAndDosChangesInterleavedAreAllSeen) {
     EXPECT_EQ(listed, 300);
 }
 
+// A folder that the host moves away and replaces by another of the same name:
+// every call after that reaches the new one, however the layer reached the
+// old (by its path, or one step from the folder it holds open).
+TEST_F(DosTest, AFolderReplacedOnTheHostIsTheNewOneForEveryCall) {
+    put(c / "SUB" / "A.DAT", "old");
+    put(c / "SUB" / "B.DAT", "old");
+    put(c / "SUB" / "C.DAT", "old");
+    boot();
+    dos::FILE* f = dos->open("C:\\SUB\\A.DAT", "r", nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos->close(f), 0);
+    dos::ffblk b{};
+    ASSERT_EQ(dos->findfirst("C:\\SUB\\B.DAT", &b, 0), 0);
+    ASSERT_TRUE(dos->exists("C:\\SUB\\C.DAT"));
+
+    fs::rename(c / "SUB", c / "WAS");
+    put(c / "SUB" / "A.DAT", "new");
+    put(c / "SUB" / "B.DAT", "newer");
+    put(c / "SUB" / "C.DAT", "new");
+
+    f = dos->open("C:\\SUB\\A.DAT", "r", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(lines(f), std::vector<std::string>{"new"});
+    EXPECT_EQ(dos->close(f), 0);
+    ASSERT_EQ(dos->findfirst("C:\\SUB\\B.DAT", &b, 0), 0);
+    EXPECT_EQ(b.size, 5u);
+    EXPECT_EQ(dos->remove("C:\\SUB\\C.DAT"), 0);
+    f = dos->open("C:\\SUB\\D.DAT", "w", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(names(c / "SUB"), "A.DAT B.DAT D.DAT");
+    EXPECT_EQ(names(c / "WAS"), "A.DAT B.DAT C.DAT");
+}
+
 TEST_F(DosTest, OwnChangesShowAtOnce) {
     put(c / "A.TXT", "a");
     boot();

@@ -153,6 +153,7 @@ DirIndex::~DirIndex() {
 }
 
 void DirIndex::drop(std::unordered_map<std::string, Folder>::iterator it) {
+    if (it->second.fd >= 0) ::close(it->second.fd);
     if (it->second.watch >= 0) {
         inotify_rm_watch(notices_, it->second.watch);
         watched_.erase(it->second.watch);
@@ -308,11 +309,15 @@ DirIndex::Folder* DirIndex::current(const std::string& dir) {
         }
         return nullptr;
     }
+    // Opened after the watch: should the folder move meanwhile, its notice
+    // drops the folder, descriptor and all.
+    if (f.watch >= 0) f.fd = ::open(key.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     f.used = ++clock_;
     return &folders_.emplace(key, std::move(f)).first->second;
 }
-const DirIndex::Names* DirIndex::names(const std::string& dir) {
+const DirIndex::Names* DirIndex::names(const std::string& dir, Seen* seen) {
     Folder* f = current(dir);
+    if (seen) *seen = f && f->watch >= 0 ? Seen{f, f->generation, drops_} : Seen{};
     return f ? &f->names : nullptr;
 }
 
@@ -325,6 +330,11 @@ bool DirIndex::unchanged(const Seen& s) const {
     // A dropped folder may have gone from memory: any drop ends every Seen.
     return s.folder != nullptr && s.drops == drops_ &&
            static_cast<const Folder*>(s.folder)->generation == s.generation;
+}
+
+int DirIndex::folder_fd(const Seen& s) const {
+    if (s.folder == nullptr || s.drops != drops_) return -1;
+    return static_cast<const Folder*>(s.folder)->fd;
 }
 
 const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string& dos_name,

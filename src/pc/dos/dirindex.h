@@ -55,22 +55,27 @@ class DirIndex {
     // DOS name -> entry, in name order (the order find-first lists them in).
     using Names = std::map<std::string, Entry, std::less<>>;
 
-    // The names of host folder `dir` (canonical), read or checked now; null
-    // when the folder cannot be read.
-    const Names* names(const std::string& dir);
-    // The entry of one DOS name (an upper-case 8.3 name), or null.
-    const Entry* find(const std::string& dir, const std::string& dos_name);
-    // What an answer of find() rests on: the folder's names as the index held
-    // them. Only a watched folder gives one (`folder` stays null otherwise):
-    // the index knows of every change in it.
+    // What an answer of find() or names() rests on: the folder's names as the
+    // index held them. Only a watched folder gives one (`folder` stays null
+    // otherwise): the index knows of every change in it.
     struct Seen {
         const void* folder = nullptr;
         uint64_t generation = 0;
         uint64_t drops = 0;
     };
+    // The names of host folder `dir` (canonical), read or checked now; null
+    // when the folder cannot be read.
+    const Names* names(const std::string& dir, Seen* seen = nullptr);
+    // The entry of one DOS name (an upper-case 8.3 name), or null.
+    const Entry* find(const std::string& dir, const std::string& dos_name);
     const Entry* find(const std::string& dir, const std::string& dos_name, Seen* seen);
     // Whether the folder still holds the names it held when `seen` was taken.
     bool unchanged(const Seen& s) const;
+    // A descriptor of the folder `seen` was taken in (O_PATH), for calls one
+    // step from it instead of a walk of its whole path; -1 once the folder has
+    // been dropped (moved, removed, or no longer indexed). It stays valid
+    // until the next lookup.
+    int folder_fd(const Seen& s) const;
 
     // The version of a DOS name's entry as the index holds it now, without a
     // look at the host; 0 when unknown.
@@ -112,6 +117,7 @@ class DirIndex {
         int watch = -1;          // the change notices' descriptor, -1 for none
         uint64_t used = 0;
         uint64_t generation = 0;  // new with every change of `names` (unique across indexes)
+        int fd = -1;              // the folder itself (watched folders only)
     };
     static constexpr size_t kMaxFolders = 64;
 

@@ -31,9 +31,9 @@ constexpr std::time_t kOldStagingAge = 24 * 60 * 60;
 // for nearly every file read (a file just written or dated always gets one).
 // The host allows leaving it only for the file's owner: for anyone else's
 // file the open is made again the ordinary way.
-int open_file(const char* path, int flags, mode_t mode = kNewFileMode) {
-    int fd = ::open(path, flags | O_NOATIME, mode);
-    if (fd < 0 && errno == EPERM) fd = ::open(path, flags, mode);
+int open_file(int dir, const char* name, int flags, mode_t mode = kNewFileMode) {
+    int fd = ::openat(dir, name, flags | O_NOATIME, mode);
+    if (fd < 0 && errno == EPERM) fd = ::openat(dir, name, flags, mode);
     return fd;
 }
 
@@ -142,6 +142,13 @@ std::optional<Resolved> Dos::resolve(const std::string& path, bool must_exist) c
     return r;
 }
 
+Dos::At Dos::at(const Resolved& r) const {
+    const int dir = drives_.index().folder_fd(r.where);
+    const size_t slash = r.host.rfind('/');
+    if (dir < 0 || slash == std::string::npos) return {AT_FDCWD, r.host.c_str()};
+    return {dir, r.host.c_str() + slash + 1};
+}
+
 void Dos::insert_next_disk(int d) {
     int n = drives_.inserted(d);
     if (n > 0) drives_.insert(d, n % drives_.disk_count(d) + 1);
@@ -245,8 +252,9 @@ dos::FILE* Dos::open_found(const Resolved& found, const dos::FILE::Mode& mode, P
             ::close(fd);  // changed meanwhile: looked at afresh below
         }
     }
+    const At a = at(*r);
     const bool plain = r->exists && ((r->plain && !m->write) ||
-                                     (stat(r->host.c_str(), &st) == 0 && S_ISREG(st.st_mode)));
+                                     (fstatat(a.dir, a.name, &st, 0) == 0 && S_ISREG(st.st_mode)));
     if (r->exists && (!plain || (m->write && (st.st_mode & S_IWUSR) == 0))) {
         fail(DosError::access_denied);
         return nullptr;
@@ -276,7 +284,10 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
              : r.exists && r.plain && r.version != 0 && m.read && !m.write
                  ? take_kept(r.host, r.version)
                  : -1;
-    if (fd < 0) fd = open_file(r.host.c_str(), flags);
+    if (fd < 0) {
+        const At a = at(r);
+        fd = open_file(a.dir, a.name, flags);
+    }
     if (fd < 0) {
         fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
@@ -302,7 +313,8 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
         sweep(parent_of(r.host));  // a folder written to is cleared of dead runs' work files
-        int fd = open_file(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
+        const At a = at(r);
+        int fd = open_file(a.dir, a.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
@@ -373,7 +385,7 @@ int Dos::make_staging(const fs::path& dir, std::string* path) {
 bool Dos::break_link(const Resolved& r, const struct stat& st) {
     if (st.st_nlink <= 1) return true;
     drop_kept(r.host);
-    int in = open_file(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open_file(AT_FDCWD, r.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::string tmp;
     int out = make_staging(parent_of(r.host), &tmp);
@@ -461,13 +473,14 @@ int Dos::remove(const std::string& path) {
     auto r = resolve(path, true);
     if (!r) return -1;
     struct stat st {};
-    if (r->device != dospath::Device::none || r->directory || stat(r->host.c_str(), &st) != 0 ||
+    const At a = at(*r);
+    if (r->device != dospath::Device::none || r->directory || fstatat(a.dir, a.name, &st, 0) != 0 ||
         (st.st_mode & S_IWUSR) == 0) {
         return fail(DosError::access_denied);
     }
     const uint64_t size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     drop_kept(r->host);
-    if (::unlink(r->host.c_str()) != 0) return fail(DosError::access_denied);
+    if (::unlinkat(a.dir, a.name, 0) != 0) return fail(DosError::access_denied);
     drives_.changed(r->host, true);
     drives_.space(r->drive)->adjust(-int64_t(size));
     return 0;

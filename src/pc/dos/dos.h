@@ -98,6 +98,14 @@ class Dos {
   private:
     int fail(DosError e) const;
     std::optional<Resolved> resolve(const std::string& path, bool must_exist) const;
+    // Where the host reaches what a lookup found: one step from its folder's
+    // descriptor when the index has one, else the whole path. For use at
+    // once, before the next lookup.
+    struct At {
+        int dir;
+        const char* name;
+    };
+    At at(const Resolved& r) const;
     dos::FILE* add(std::unique_ptr<dos::FILE> f, Program* owner);
     dos::FILE* open_found(const Resolved& r, const dos::FILE::Mode& m, Program* owner);
     // `kept`: a descriptor of the file taken from an earlier stream, with

@@ -271,6 +271,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
             return std::nullopt;
         case Found::yes:
             rests_on(s);
+            r.where = s;
             r.host = std::move(hit);
             r.exists = true;
             r.directory = is_dir;
@@ -281,6 +282,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
                 return std::nullopt;
             }
             rests_on(s);
+            r.where = s;
             r.host = joined(*at, r.parts.back());
             return answer();
     }

@@ -40,6 +40,9 @@ struct Resolved {
     bool plain = false;    // a plain file (no link), as the folder's index knows it
     uint64_t version = 0;  // its index entry's version (DirIndex::Entry)
     dospath::Device device = dospath::Device::none;
+    // The folder that holds the entry (or would hold it), when its index
+    // follows it; `host` ends in the entry's name there.
+    DirIndex::Seen where;
 };
 
 class Drives {

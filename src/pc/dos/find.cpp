@@ -1,5 +1,6 @@
 #include "pc/dos/find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -55,8 +56,12 @@ uint16_t dos_date(std::time_t t) { return date_of(dos_tm(t)); }
 uint16_t dos_time(std::time_t t) { return time_of(dos_tm(t)); }
 
 std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::string& p) {
+    return stat_entry(dos_name, AT_FDCWD, p.c_str());
+}
+
+std::optional<DirEntry> stat_entry(const std::string& dos_name, int dir, const char* name) {
     struct stat st {};
-    if (stat(p.c_str(), &st) != 0) return std::nullopt;
+    if (fstatat(dir, name, &st, 0) != 0) return std::nullopt;
     DirEntry e;
     e.name = dos_name;
     if (S_ISDIR(st.st_mode)) {
@@ -92,7 +97,16 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::strin
     // Only a volume label is asked for: the drives have none.
     if (attrib == dos::FA_LABEL) return out;
     const std::string& folder = dir;
+    DirIndex::Seen seen;
     auto take = [&](const std::string& name, const DirIndex::Entry& e) {
+        // A plain entry is looked at one step from its folder when the index
+        // holds the folder open.
+        const int at = drives.index().folder_fd(seen);
+        if (at >= 0 && e.kind != DirIndex::Kind::link) {
+            auto found = stat_entry(name, at, e.host_name(name).c_str());
+            if (found && wanted(*found, attrib)) out.push_back(std::move(*found));
+            return;
+        }
         // As text: every entry listed gets one.
         std::string real = folder;
         if (real.empty() || real.back() != '/') real += '/';
@@ -110,9 +124,9 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::strin
     if (!dots && pat11.find('?') == std::string::npos) {
         // One name: looked up, not searched for.
         const std::string name = exact_name(pat11);
-        if (const DirIndex::Entry* e = drives.index().find(dir, name)) take(name, *e);
+        if (const DirIndex::Entry* e = drives.index().find(dir, name, &seen)) take(name, *e);
     } else if (!dots) {
-        const DirIndex::Names* names = drives.index().names(dir);
+        const DirIndex::Names* names = drives.index().names(dir, &seen);
         if (names) {
             for (const auto& [name, e] : *names) {
                 if (dospath::matches_name(pat11, name)) take(name, e);

@@ -30,6 +30,8 @@ struct DirEntry {
 // permission, archive on every file (DOS sets it on each file written).
 // `p`: the host path.
 std::optional<DirEntry> stat_entry(const std::string& dos_name, const std::string& p);
+// The same for `name` in the folder open as `dir` (AT_FDCWD: `name` is a path).
+std::optional<DirEntry> stat_entry(const std::string& dos_name, int dir, const char* name);
 
 // Every entry of `dir` (a directory of drive `d`) that DOS lists for `pat11`
 // (see dospath::pattern11) and `attrib`: normal files always, hidden, system
