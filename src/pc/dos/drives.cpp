@@ -192,9 +192,17 @@ bool Drives::dir_exists(int d, const std::vector<std::string>& parts) const {
     return true;
 }
 
-const Resolved* Drives::remembered(const std::string& text, bool must_exist) const {
+uint64_t Drives::key_of(const std::string& text, bool must_exist) {
+    uint64_t h = 14695981039346656037ull ^ uint64_t(must_exist);  // FNV-1a
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+const Resolved* Drives::remembered(uint64_t key, const std::string& text, bool must_exist) const {
     for (const Remembered& m : remembered_) {
-        if (m.epoch != epoch_ || m.must_exist != must_exist || m.text != text) continue;
+        if (m.key != key || m.epoch != epoch_ || m.must_exist != must_exist || m.text != text) {
+            continue;
+        }
         for (size_t i = 0; i < m.count; ++i) {
             if (!index_.unchanged(m.rests_on[i])) return nullptr;
         }
@@ -206,7 +214,8 @@ const Resolved* Drives::remembered(const std::string& text, bool must_exist) con
 std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_exist,
                                         DosError* err) const {
     index_.take_notices();
-    if (const Resolved* known = remembered(dos_path, must_exist)) return *known;
+    const uint64_t key = key_of(dos_path, must_exist);
+    if (const Resolved* known = remembered(key, dos_path, must_exist)) return *known;
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
     DirIndex::Seen seen[kRestsOn];
@@ -223,6 +232,7 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
         if (lasting) {
             Remembered& m = remembered_[next_slot_];
             next_slot_ = (next_slot_ + 1) % kRemembered;
+            m.key = key;
             m.text = dos_path;
             m.must_exist = must_exist;
             m.epoch = epoch_;

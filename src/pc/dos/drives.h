@@ -128,6 +128,7 @@ class Drives {
     // back to check it).
     static constexpr size_t kRemembered = 16, kRestsOn = 4;
     struct Remembered {
+        uint64_t key = 0;  // of the text, looked at first
         std::string text;
         bool must_exist = false;
         uint64_t epoch = 0;  // 0: an empty slot
@@ -135,7 +136,8 @@ class Drives {
         DirIndex::Seen rests_on[kRestsOn];
         Resolved answer;
     };
-    const Resolved* remembered(const std::string& text, bool must_exist) const;
+    static uint64_t key_of(const std::string& text, bool must_exist);
+    const Resolved* remembered(uint64_t key, const std::string& text, bool must_exist) const;
     void changed_drives() { ++epoch_; }
 
     Drive drives_[kCount];

@@ -9,11 +9,19 @@ namespace {
 
 constexpr size_t kNameLen = 8, kExtLen = 3;
 
-bool name_char(unsigned char c) {
-    if (c >= 0x80) return true;  // code page letters
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
+// Every name part of every lookup passes here: a table, built once.
+struct NameChars {
+    bool ok[256] = {};
+    constexpr NameChars() {
+        for (int c = 0x80; c < 256; ++c) ok[c] = true;  // code page letters
+        for (int c = 'A'; c <= 'Z'; ++c) ok[c] = ok[c - 'A' + 'a'] = true;
+        for (int c = '0'; c <= '9'; ++c) ok[c] = true;
+        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p) ok[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr NameChars kNameChars;
+
+bool name_char(unsigned char c) { return kNameChars.ok[c]; }
 
 char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
