@@ -4,7 +4,8 @@
 Whole processes, medians of several runs: the headless automatic installation of
 N files against cp of the same files, the uninstaller against rm -rf, the
 CONFIG.SYS edit of a long file against sed and its removal against grep -v, and
-the peak memory of each vxpc run (the child's maximum resident set).
+the peak memory of vxpc in each case (the child's maximum resident set, taken in
+a run of its own).
 
 usage: compare.py BUILD_DIR [--quick] [--no-demo | --demo-only]
 
@@ -102,20 +103,30 @@ class Pc:
         self.c = self.root / f"c{self.runs}"
         subprocess.run(["cp", "-a", str(snapshot or self.seed), str(self.c)], check=True)
 
-    def vx(self, command, keys, cd):
+    def vx(self, command, keys, cd, memory):
         argv = [self.vxpc, "--drive", f"A={self.disk1};{self.disk2}", "--drive", f"C={self.c}",
                 "--cd", cd, "--keys", keys, "--", command]
-        t, rss, rc, err = run_child(argv, memory=True)
+        t, rss, rc, err = run_child(argv, memory=memory)
         # The installer and the uninstaller end with status 3 after their closing screen.
         if rc not in (0, 3):
             raise SystemExit(f"{command} ended with status {rc}: {err}")
         return t, rss
 
-    def install(self):
-        return self.vx("VXINST.EXE", KEYS_INSTALL, "A:\\")
+    # Timed runs start vxpc straight; the peak memory comes from a run of its
+    # own under /usr/bin/time, whose start would count in the time.
+    def install(self, memory=False):
+        return self.vx("VXINST.EXE", KEYS_INSTALL, "A:\\", memory)
 
-    def uninstall(self):
-        return self.vx("UNINST.EXE", KEYS_UNINSTALL, "C:\\VX")
+    def uninstall(self, memory=False):
+        return self.vx("UNINST.EXE", KEYS_UNINSTALL, "C:\\VX", memory)
+
+    def install_peak(self):
+        self.reset_c()
+        return self.install(memory=True)[1]
+
+    def uninstall_peak(self, snapshot):
+        self.reset_c(snapshot)
+        return self.uninstall(memory=True)[1]
 
 
 def make_files(folder, n, size):
@@ -147,12 +158,12 @@ def files_case(build, tmp, n, size, runs, report):
     # Each run of vxpc is followed by the host tool's run on the same files,
     # so that both meet the host's file system in the same state (its
     # writeback and its lists of inodes freed a moment ago drift over a case).
-    ts, cps, peak = [], [], 0
+    peak = pc.install_peak()
+    ts, cps = [], []
     for k in range(runs):
         pc.reset_c()
-        t, rss = pc.install()
+        t, _ = pc.install()
         ts.append(t)
-        peak = max(peak, rss)
         cps.append(host_run(["cp", "-R", str(root / "files"), str(root / f"cp-target{k}")]))
         got = len(list((pc.c / "VX").glob("F*.DAT")))
         if got != n:
@@ -163,12 +174,12 @@ def files_case(build, tmp, n, size, runs, report):
     if size == 4096:
         snap = root / "c-installed"
         subprocess.run(["cp", "-a", str(pc.c), str(snap)], check=True)
-        uts, rms, upeak = [], [], 0
+        upeak = pc.uninstall_peak(snap)
+        uts, rms = [], []
         for k in range(runs):
             pc.reset_c(snap)
-            t, rss = pc.uninstall()
+            t, _ = pc.uninstall()
             uts.append(t)
-            upeak = max(upeak, rss)
             if (pc.c / "VX" / names[0]).exists():
                 raise SystemExit("the uninstaller left the files")
             victim = root / f"rm-victim{k}"
@@ -190,12 +201,12 @@ def config_case(build, tmp, lines, runs, report):
     out = root / "sed.out"
     sed_argv = ["sh", "-c", f"sed '/HIMEM.SYS/a DEVICE=C:\\\\VX\\\\VXPOINT.EXE "
                             f"/SA\\r' '{plain}' > '{out}'"]
-    ts, seds, peak = [], [], 0
+    peak = pc.install_peak()
+    ts, seds = [], []
     for _ in range(runs):
         pc.reset_c()
-        t, rss = pc.install()
+        t, _ = pc.install()
         ts.append(t)
-        peak = max(peak, rss)
         seds.append(host_run(sed_argv))
     edited = (pc.c / "CONFIG.SYS").read_bytes()
     if b"VXPOINT.EXE /SA" not in edited:
@@ -205,12 +216,12 @@ def config_case(build, tmp, lines, runs, report):
     snap = root / "c-installed"
     subprocess.run(["cp", "-a", str(pc.c), str(snap)], check=True)
     grep_argv = ["sh", "-c", f"grep -v VXPOINT '{snap / 'CONFIG.SYS'}' > '{out}'"]
-    uts, greps, upeak = [], [], 0
+    upeak = pc.uninstall_peak(snap)
+    uts, greps = [], []
     for _ in range(runs):
         pc.reset_c(snap)
-        t, rss = pc.uninstall()
+        t, _ = pc.uninstall()
         uts.append(t)
-        upeak = max(upeak, rss)
         greps.append(host_run(grep_argv))
     if b"VXPOINT.EXE /SA" in (pc.c / "CONFIG.SYS").read_bytes():
         raise SystemExit("the uninstaller left the CONFIG.SYS line")
