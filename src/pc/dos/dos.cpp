@@ -312,20 +312,21 @@ dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
         // has no old contents to keep, so the stream writes it in place (no
         // work file whose swap would free an inode per file) and takes it
         // away again when the stream fails.
-        sweep(parent_of(r.host));  // a folder written to is cleared of dead runs' work files
+        const std::string dir = parent_of(r.host);
+        sweep(dir);  // a folder written to is cleared of dead runs' work files
         const At a = at(r);
         int fd = open_file(a.dir, a.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
         if (fd < 0) {
             fail(DosError::path_not_found);
             return nullptr;
         }
-        drives_.changed(r.host, false, true);
+        drives_.changed_in(dir, r.host.substr(r.host.find_last_of('/') + 1), false, true);
         auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
-        f->set_replacement(r.host, fs::path(), true, 0);
+        f->set_replacement(r.host, std::string(), true, 0);
         f->set_size(0);  // made just now
         f->host_path = r.host;
         f->host_writable = true;
-        f->host_version = drives_.index().version_of(parent_of(r.host), r.parts.back());
+        f->host_version = drives_.index().version_of(dir, r.parts.back());
         return add(std::move(f), nullptr);
     }
     // The new contents go to a host file beside the target (a name DOS cannot
@@ -435,8 +436,8 @@ int Dos::close(dos::FILE* f) {
     auto it =
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
-    const fs::path* replaced = (*it)->replacement_target();
-    const std::string target = replaced ? replaced->native() : std::string();
+    const std::string* replaced = (*it)->replacement_target();
+    const std::string target = replaced ? *replaced : std::string();
     const bool in_place = (*it)->replaces_in_place();
     dos::FILE& s = **it;
     // A cleanly ended stream of a file the index knows leaves its descriptor

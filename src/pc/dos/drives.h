@@ -86,6 +86,11 @@ class Drives {
     // The layer itself made, removed (`gone`) or replaced the host entry `host`;
     // `made_file` when it has just created it as a plain file.
     void changed(const std::string& host, bool gone = false, bool made_file = false) const;
+    // The same for an entry `host_name` of host folder `dir`.
+    void changed_in(const std::string& dir, const std::string& host_name, bool gone,
+                    bool made_file) const {
+        index_.changed(dir, host_name, gone, made_file);
+    }
 
     // One call into the layer, for as long as it lives: the host's change
     // notices are read until found empty once, not at every lookup of the

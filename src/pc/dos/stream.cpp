@@ -90,7 +90,8 @@ dos::FILE::FILE(Sink sink, Mode mode) : device_(true), sink_(std::move(sink)), m
 
 dos::FILE::~FILE() { close(); }
 
-void dos::FILE::set_replacement(fs::path target, fs::path temp, bool created, uint64_t old_size) {
+void dos::FILE::set_replacement(std::string target, std::string temp, bool created,
+                                uint64_t old_size) {
     replacement_ = Replacement{std::move(target), std::move(temp), created, old_size};
     // The old contents count as gone while the new ones are written, as when
     // DOS truncates the file; they come back if the replacement is undone.
@@ -505,7 +506,7 @@ void dos::FILE::discard_replacement() {
     std::error_code ec;
     if (space_) {
         struct stat st {};
-        const fs::path& written =
+        const std::string& written =
             replacement_->temp.empty() ? replacement_->target : replacement_->temp;
         uint64_t temp_size = stat(written.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
         space_->adjust(int64_t(replacement_->old_size) - int64_t(temp_size));

@@ -49,8 +49,8 @@ struct dos::FILE {
     // `target` at close. `created` says the (empty) target was made at open,
     // `old_size` is what the old contents occupied on the drive. An empty
     // `temp`: the descriptor is the new target's own, removed if the stream fails.
-    void set_replacement(std::filesystem::path target, std::filesystem::path temp, bool created,
-                         uint64_t old_size);
+    // Host paths as text: a copy makes one stream of this kind per file.
+    void set_replacement(std::string target, std::string temp, bool created, uint64_t old_size);
     // The file's size as the opener has just seen it (spares a look at the host).
     void set_size(uint64_t size) {
         size_ = size;
@@ -91,7 +91,7 @@ struct dos::FILE {
     Copied copy_from(FILE& from, bool keep_time = false);
 
     // The file a "w" stream replaces at close; null for the others.
-    const std::filesystem::path* replacement_target() const {
+    const std::string* replacement_target() const {
         return replacement_ ? &replacement_->target : nullptr;
     }
     // Whether that file is written in place (a new name: no work file).
@@ -146,7 +146,7 @@ struct dos::FILE {
     bool size_known_ = false;
 
     struct Replacement {
-        std::filesystem::path target, temp;
+        std::string target, temp;
         bool created = false;
         uint64_t old_size = 0;
     };
