@@ -54,6 +54,7 @@ void DirIndex::add(Folder* f, const std::string& host_name, Kind kind) {
     std::string dos;
     if (!dospath::dos_name_of(host_name.c_str(), &dos)) return;
     auto [it, fresh] = f->names.try_emplace(dos);
+    if (fresh) f->by_name.emplace(std::string_view(it->first), &it->second);
     if (!fresh && it->second.host_name(it->first) != host_name) {
         // Several host spellings of one DOS name: the DOS spelling itself wins,
         // else the first in name order.
@@ -73,7 +74,7 @@ bool DirIndex::read(const std::string& dir, Folder* f) {
     if (!stamp_of(dir, &f->stamp)) return false;
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
-    f->names.clear();
+    f->clear();
     f->generation = ++g_generations;
     f->ambiguous = false;
     std::string host;
@@ -183,7 +184,7 @@ void DirIndex::entry_now(Folder* f, const std::string& dir, const std::string& h
     if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
         auto it = f->names.find(dos);
         if (it != f->names.end() && it->second.host_name(it->first) == host_name) {
-            f->names.erase(it);
+            f->erase(it);
             f->generation = ++g_generations;
         }
         return;
@@ -235,10 +236,8 @@ void DirIndex::take_notices() {
             if (e->mask & IN_CREATE) {
                 std::string dos;
                 if (dospath::dos_name_of(name.c_str(), &dos)) {
-                    auto have = f->second.names.find(dos);
-                    if (have != f->second.names.end() &&
-                        have->second.host_name(have->first) == name)
-                        continue;
+                    const Entry* have = f->second.entry(dos);
+                    if (have && have->host_name(dos) == name) continue;
                 }
             }
             entry_now(&f->second, dir, name, gone);
@@ -343,8 +342,7 @@ const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string&
     Folder* f = current(dir);
     if (!f) return nullptr;
     if (f->watch >= 0 && !f->stale) *seen = Seen{f, f->generation, drops_};
-    auto it = f->names.find(dos_name);
-    if (it != f->names.end()) return &it->second;
+    if (const Entry* e = f->entry(dos_name)) return e;
     if (f->watch >= 0) return nullptr;  // the notices are exact
     // A miss is checked once on the host under the DOS spelling and in lower
     // case, so that a file made there by another process within the same
@@ -360,8 +358,7 @@ const DirIndex::Entry* DirIndex::find(const std::string& dir, const std::string&
         drop(folders_.find(dir));
         return nullptr;
     }
-    it = f->names.find(dos_name);
-    return it != f->names.end() ? &it->second : nullptr;
+    return f->entry(dos_name);
 }
 
 void DirIndex::changed(const std::string& dir, const std::string& host_name, bool gone,
@@ -387,7 +384,11 @@ void DirIndex::changed(const std::string& dir, const std::string& host_name, boo
     }
     struct stat st {};
     if (gone || lstat((dir + "/" + host_name).c_str(), &st) != 0) {
-        if (f.names.erase(dos) != 0) f.generation = ++g_generations;
+        auto it = f.names.find(dos);
+        if (it != f.names.end()) {
+            f.erase(it);
+            f.generation = ++g_generations;
+        }
         return;
     }
     add(&f, host_name, kind_of_mode(st.st_mode));
@@ -396,8 +397,8 @@ void DirIndex::changed(const std::string& dir, const std::string& host_name, boo
 uint64_t DirIndex::version_of(const std::string& dir, const std::string& dos_name) const {
     auto f = folders_.find(dir);
     if (f == folders_.end() || f->second.watch < 0 || f->second.stale) return 0;
-    auto e = f->second.names.find(dos_name);
-    return e != f->second.names.end() ? e->second.version : 0;
+    const Entry* e = f->second.entry(dos_name);
+    return e ? e->version : 0;
 }
 
 void DirIndex::forget(const fs::path& dir) {

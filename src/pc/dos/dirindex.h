@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "pc/dos/notice_ring.h"
@@ -112,6 +113,21 @@ class DirIndex {
     struct Folder {
         Stamp stamp;
         Names names;
+        // The same entries by name, for lookups of one name: a walk down the
+        // ordered tree of a big folder costs a cache miss at every step.
+        std::unordered_map<std::string_view, Entry*> by_name;
+        Entry* entry(std::string_view dos_name) const {
+            auto it = by_name.find(dos_name);
+            return it == by_name.end() ? nullptr : it->second;
+        }
+        void erase(Names::iterator it) {
+            by_name.erase(std::string_view(it->first));
+            names.erase(it);
+        }
+        void clear() {
+            by_name.clear();
+            names.clear();
+        }
         bool ambiguous = false;  // some DOS name has several host spellings
         bool stale = false;      // to be read again before its next use
         int watch = -1;          // the change notices' descriptor, -1 for none
