@@ -254,6 +254,11 @@ void DirIndex::take_notices() {
 }
 
 DirIndex::Folder* DirIndex::current(const std::string& dir) {
+    if (last_folder_ && last_drops_ == drops_ && last_folder_->watch >= 0 && !last_folder_->stale &&
+        dir == last_dir_) {
+        last_folder_->used = ++clock_;
+        return last_folder_;
+    }
     const std::string& key = dir;
     auto it = folders_.find(key);
     if (it != folders_.end()) {
@@ -265,6 +270,9 @@ DirIndex::Folder* DirIndex::current(const std::string& dir) {
             }
             f.stale = false;
             f.used = ++clock_;
+            last_dir_ = key;
+            last_folder_ = &f;
+            last_drops_ = drops_;
             return &f;
         }
         Stamp now;

@@ -157,6 +157,11 @@ class DirIndex {
     static inline bool close_in_child_ = false;
     uint64_t clock_ = 0;
     uint64_t drops_ = 0;  // folders dropped: a Seen taken before names a folder no more
+    // The folder used last, found again without hashing its name (most
+    // lookups in a row are in the same folder); valid while no folder drops.
+    std::string last_dir_;
+    Folder* last_folder_ = nullptr;
+    uint64_t last_drops_ = 0;
     int depth_ = 0;       // calls into the layer now running (nested ones counted)
     bool quiet_ = false;  // the queue was found empty within the current call
 };
