@@ -156,18 +156,19 @@ char* dos::FILE::gets(char* buf, int n) {
             pos_ < buf_base_ + buf_len_) {
             const char* from = buf_ + (pos_ - buf_base_);
             const size_t run = std::min(size_t(buf_base_ + buf_len_ - pos_), size_t(n - 1 - i));
-            size_t k = 0;
-            bool line_end = false;
-            while (k < run) {
-                const char c = from[k];
-                if (mode_.text && (c == '\r' || c == char(kCtrlZ))) break;
-                buf[i + int(k)] = c;
-                ++k;
-                if (c == '\n') {
-                    line_end = true;
-                    break;
+            const char* stop = from;
+            const char* const end = from + run;
+            if (mode_.text) {
+                while (stop < end && *stop != '\n' && *stop != '\r' && *stop != char(kCtrlZ)) {
+                    ++stop;
                 }
+            } else {
+                stop = static_cast<const char*>(std::memchr(from, '\n', run));
+                if (stop == nullptr) stop = end;
             }
+            const bool line_end = stop < end && *stop == '\n';
+            const size_t k = size_t(stop - from) + (line_end ? 1 : 0);
+            std::memcpy(buf + i, from, k);
             pos_ += k;
             i += int(k);
             if (line_end) break;
