@@ -352,3 +352,41 @@ TEST_F(DosTest, SinkStreamsSeeRawBytesAndReportFailure) {
     EXPECT_TRUE(f->error());
     EXPECT_EQ(dos->close(f), dos::END);
 }
+
+// A copy from stream to stream, by the host: files that fit one block and
+// files that do not (those go by the kernel's own copy), into a new file, an
+// append behind old contents, and from a source read part-way already.
+TEST_F(DosTest, HostCopiesCarryEveryByteWhateverTheSize) {
+    for (size_t size : {size_t(0), size_t(1), size_t(4096), size_t(65536), size_t(65537),
+                        size_t(300000)}) {
+        SCOPED_TRACE(size);
+        std::string data(size, '\0');
+        for (size_t i = 0; i < size; ++i) data[i] = char((i * 131 + i / 251) % 256);
+        put(c / "SRC.BIN", data);
+        put(c / "OLD.BIN", "old");
+        fs::remove(c / "NEW.BIN");
+        boot();
+        dos::FILE* in = dos->open("C:\\SRC.BIN", "rb", nullptr);
+        dos::FILE* out = dos->open("C:\\NEW.BIN", "wb", nullptr);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->copy_from(*in, true), dos::FILE::Copied::ok);
+        EXPECT_EQ(dos->close(in), 0);
+        EXPECT_EQ(dos->close(out), 0);
+        EXPECT_TRUE(get(c / "NEW.BIN") == data);
+        EXPECT_EQ(fs::last_write_time(c / "NEW.BIN"), fs::last_write_time(c / "SRC.BIN"));
+
+        in = dos->open("C:\\SRC.BIN", "rb", nullptr);
+        out = dos->open("C:\\OLD.BIN", "ab", nullptr);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        if (size > 0) {
+            EXPECT_EQ(in->getc(), static_cast<unsigned char>(data[0]));
+        }
+        EXPECT_EQ(out->copy_from(*in), dos::FILE::Copied::ok);
+        EXPECT_EQ(dos->close(in), 0);
+        EXPECT_EQ(dos->close(out), 0);
+        EXPECT_TRUE(get(c / "OLD.BIN") == "old" + data.substr(size > 0 ? 1 : 0));
+        dos.reset();
+    }
+}

@@ -397,9 +397,10 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
     }
     const bool host = !device_ && !from.device_ && fd_ >= 0 && from.fd_ >= 0 && !mode_.text &&
                       !from.mode_.text && from.mode_.read && from.pushback_.empty() && !from.eof_;
+    // One block per thread: machines may run side by side.
+    thread_local char block[1 << 16];
     if (!host) {
         // A device on either side: through the program's own reads and writes.
-        static char block[1 << 16];
         size_t n;
         while ((n = from.read(block, 1, sizeof block)) > 0) {
             if (!write(block, n)) return Copied::no_space;
@@ -429,7 +430,9 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
     const uint64_t before = size_;
     loff_t in = loff_t(from.pos_), out = loff_t(off);
     uint64_t done = 0;
-    bool kernel = true, read_failed = false, write_failed = false;
+    // A file that fits one block goes through it (one read, one write): for
+    // small files the kernel's own copy costs more than that.
+    bool kernel = want > sizeof block, read_failed = false, write_failed = false;
     while (done < want) {
         ssize_t n = -1;
         if (kernel) {
@@ -439,7 +442,6 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
                 continue;
             }
         } else {
-            static char block[1 << 16];
             n = pread(from.fd_, block, size_t(std::min<uint64_t>(sizeof block, want - done)), in);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
