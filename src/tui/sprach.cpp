@@ -140,9 +140,14 @@ namespace {
 
 // Whether `text` contains `id` (not empty): the catalogue is searched for every
 // message shown, and most lines do not even hold the ID's first letter.
+// One loop without calls: the DOS build runs it on the emulated CPU too.
 bool enthaelt(const char* text, const char* id, size_t len) {
-    for (const char* p = std::strchr(text, id[0]); p != nullptr; p = std::strchr(p + 1, id[0])) {
-        if (std::strncmp(p, id, len) == 0) return true;
+    const char first = id[0];
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p != first) continue;
+        size_t k = 1;
+        while (k < len && p[k] == id[k]) ++k;
+        if (k == len) return true;
     }
     return false;
 }
