@@ -276,9 +276,11 @@ def main():
     report = []
     with tempfile.TemporaryDirectory(prefix="vx-compare-") as tmp:
         for n in counts:
-            files_case(build, tmp, n, 4096, 5 if n >= 5000 else 9, report)
-        files_case(build, tmp, 100, 1 << 20, 7, report)
-        config_case(build, tmp, 100000, 7, report)
+            # The host's file system swings by a tenth from one second to the
+            # next: enough runs for a steady median.
+            files_case(build, tmp, n, 4096, 7 if n >= 5000 else 15, report)
+        files_case(build, tmp, 100, 1 << 20, 9, report)
+        config_case(build, tmp, 100000, 9, report)
         if demo:
             # The host build's run is short and its exit waits on the kernel
             # now and then: more runs for a steady median.
