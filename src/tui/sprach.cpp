@@ -139,12 +139,10 @@ void text_an_verketten(int sprache) {
 namespace {
 
 // Whether `text` contains `id` (not empty): the catalogue is searched for every
-// message shown, and most lines do not even hold the ID's first letter.
-// One loop without calls: the DOS build runs it on the emulated CPU too.
+// message shown, and most lines do not even hold the ID's first letter. That
+// letter is looked for by strchr, the rest compared in place.
 bool enthaelt(const char* text, const char* id, size_t len) {
-    const char first = id[0];
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p != first) continue;
+    for (const char* p = std::strchr(text, id[0]); p != nullptr; p = std::strchr(p + 1, id[0])) {
         size_t k = 1;
         while (k < len && p[k] == id[k]) ++k;
         if (k == len) return true;
