@@ -92,28 +92,42 @@ bool stale_staging(const fs::path& p) {
 Dos::~Dos() {
     // Whatever is still open is closed as DOS does when a program ends.
     streams_.clear();
-    for (const Kept& k : kept_) ::close(k.fd);
+    for (const Kept& k : kept_) {
+        if (k.fd >= 0) ::close(k.fd);
+    }
 }
 
+// The slots are reused in place (a free one has fd -1), so that their path
+// texts keep their room: a copy keeps two descriptors per file.
 void Dos::keep(const std::string& path, uint64_t version, int fd, bool writable) {
     drop_kept(path);
-    if (kept_.size() >= kMaxKept) {
-        auto oldest = std::min_element(kept_.begin(), kept_.end(),
-                                       [](auto& a, auto& b) { return a.used < b.used; });
-        ::close(oldest->fd);
-        kept_.erase(oldest);
+    Kept* slot = nullptr;
+    for (Kept& k : kept_) {
+        if (k.fd < 0) {
+            slot = &k;
+            break;
+        }
     }
-    kept_.push_back(Kept{path, version, fd, ++kept_clock_, writable});
+    if (!slot && kept_.size() < kMaxKept) slot = &kept_.emplace_back();
+    if (!slot) {
+        slot = &*std::min_element(kept_.begin(), kept_.end(),
+                                  [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        ::close(slot->fd);
+    }
+    slot->path.assign(path);
+    slot->version = version;
+    slot->fd = fd;
+    slot->used = ++kept_clock_;
+    slot->writable = writable;
 }
 
 int Dos::take_kept(const std::string& path, uint64_t version, bool write) {
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-        if (it->path != path) continue;
-        if (write && !it->writable && it->version == version) return -1;  // stays for a read
-        const int fd = it->fd;
-        const bool same = it->version == version;
-        kept_.erase(it);
-        if (same) return fd;
+    for (Kept& k : kept_) {
+        if (k.fd < 0 || k.path != path) continue;
+        if (write && !k.writable && k.version == version) return -1;  // stays for a read
+        const int fd = k.fd;
+        k.fd = -1;
+        if (k.version == version) return fd;
         ::close(fd);  // the name holds another file now
         return -1;
     }
@@ -121,10 +135,10 @@ int Dos::take_kept(const std::string& path, uint64_t version, bool write) {
 }
 
 void Dos::drop_kept(const std::string& path) {
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-        if (it->path == path) {
-            ::close(it->fd);
-            kept_.erase(it);
+    for (Kept& k : kept_) {
+        if (k.fd >= 0 && k.path == path) {
+            ::close(k.fd);
+            k.fd = -1;
             return;
         }
     }

@@ -1,5 +1,7 @@
 #include "pc/dos/program.h"
 
+#include <algorithm>
+
 #include "pc/dos/context.h"
 
 namespace pc {
@@ -10,8 +12,8 @@ namespace {
 thread_local Machine* active_machine = nullptr;
 
 std::vector<char> c_string(const std::string& s) {
-    std::vector<char> v(s.begin(), s.end());
-    v.push_back('\0');
+    std::vector<char> v(s.size() + 1, '\0');  // one block, the NUL included
+    std::copy(s.begin(), s.end(), v.begin());
     return v;
 }
 }  // namespace
