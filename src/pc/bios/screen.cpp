@@ -86,8 +86,26 @@ void Screen::advance(uint8_t c) {
 }
 
 void Screen::put(std::string_view s) {
+    // Plain characters go into the row in runs, as advance() would put them
+    // one by one; line ends and the last column (which wraps) take advance().
     // The cursor in the data area moves once, to where the text ends.
-    for (char c : s) advance(uint8_t(c));
+    for (size_t i = 0; i < s.size();) {
+        uint8_t c = uint8_t(s[i]);
+        if (x_ < columns && c != '\n' && c != '\r') {
+            uint8_t* p = const_cast<uint8_t*>(cell(x_, y_));
+            const uint8_t a = attr_;
+            do {
+                p[0] = c;
+                p[1] = a;
+                p += 2;
+                ++x_;
+                ++i;
+            } while (i < s.size() && x_ < columns && (c = uint8_t(s[i])) != '\n' && c != '\r');
+            continue;
+        }
+        advance(c);
+        ++i;
+    }
     sync_cursor();
 }
 
