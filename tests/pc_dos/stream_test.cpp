@@ -390,3 +390,35 @@ TEST_F(DosTest, HostCopiesCarryEveryByteWhateverTheSize) {
         dos.reset();
     }
 }
+
+// Text reads in blocks give what the text holds with CR LF as LF (a lone CR
+// stays) up to a Ctrl-Z, whatever the block size and wherever a CR LF falls
+// against the stream's buffer.
+TEST_F(DosTest, TextBlockReadsTurnCrLfIntoLfUpToCtrlZ) {
+    std::string text;
+    uint32_t seed = 7;
+    for (int i = 0; i < 70000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int r = int(seed >> 16) % 10;
+        text += r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
+    }
+    std::string tail = "end\r\n\x1A" "after";
+    std::string expected;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        expected += text[i];
+    }
+    expected += "end\n";
+    put(c / "T.TXT", text + tail);
+    boot();
+    for (size_t block : {size_t(1), size_t(7), size_t(4095), size_t(65536)}) {
+        SCOPED_TRACE(block);
+        dos::FILE* f = dos->open("C:\\T.TXT", "r", nullptr);
+        ASSERT_NE(f, nullptr);
+        std::string got;
+        std::vector<char> buf(block);
+        for (size_t n; (n = f->read(buf.data(), 1, block)) > 0;) got.append(buf.data(), n);
+        EXPECT_TRUE(got == expected) << got.size() << " bytes against " << expected.size();
+        EXPECT_EQ(dos->close(f), 0);
+    }
+}

@@ -223,12 +223,23 @@ size_t dos::FILE::read(void* p, size_t size, size_t n) {
             // end, is left to getc.
             size_t i = 0;
             while (i < avail && got < want) {
+                // The bytes up to the next CR or Ctrl-Z go in one piece.
+                const char* q = from + i;
+                size_t run = std::min(avail - i, want - got);
+                if (const void* cr = std::memchr(q, '\r', run)) {
+                    run = size_t(static_cast<const char*>(cr) - q);
+                }
+                if (const void* z = std::memchr(q, kCtrlZ, run)) {
+                    run = size_t(static_cast<const char*>(z) - q);
+                }
+                std::memcpy(out + got, q, run);
+                got += run;
+                i += run;
+                if (i >= avail || got >= want) break;
                 const char c = from[i];
                 if (c == char(kCtrlZ)) break;
-                if (c == '\r') {
-                    if (i + 1 >= avail) break;
-                    if (from[i + 1] == '\n') ++i;
-                }
+                if (i + 1 >= avail) break;  // a CR at the buffer's end
+                if (from[i + 1] == '\n') ++i;
                 out[got++] = from[i++];
             }
             pos_ += i;
