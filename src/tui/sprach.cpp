@@ -133,9 +133,6 @@ void text_an_verketten(int sprache) {
     dos::fclose(f);
 }
 
-// The first stored line containing the ID answers; its text starts two
-// characters after the first blank (the opening quote is skipped unseen) and
-// runs to the next quote, or to the line end when the quote is missing.
 namespace {
 
 // Whether `text` contains `id` (not empty): the catalogue is searched for every
@@ -152,6 +149,9 @@ bool enthaelt(const char* text, const char* id, size_t len) {
 
 }  // namespace
 
+// The first stored line containing the ID answers; its text starts two
+// characters after the first blank (the opening quote is skipped unseen) and
+// runs to the next quote, or to the line end when the quote is missing.
 const char* printvor(const char* id) {
     result[0] = '\0';
     if (id == nullptr || id[0] == '\0') return result;

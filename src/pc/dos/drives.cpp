@@ -97,62 +97,39 @@ std::string Drives::text(int d, const std::vector<std::string>& parts) {
 bool Drives::lexical(const std::string& dos_path, int* drive, std::vector<std::string>* parts,
                      DosError* err) const {
     // Every lookup starts here: the path is walked once, in place, and each
-    // name made once, in the vector that keeps it. The rules are those of
-    // dospath::split.
-    const std::string& p = dos_path;
-    if (p.empty()) {
-        *err = DosError::path_not_found;
-        return false;
-    }
-    int d = current_;
-    size_t i = 0;
-    if (p.size() >= 2 && p[1] == ':') {
-        char letter = p[0];
-        if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
-        if (letter < 'A' || letter > 'Z') {
-            *err = DosError::path_not_found;
-            return false;
-        }
-        d = letter - 'A';
-        i = 2;
-    }
-    size_t end = p.size();
-    if (end > i && p[end - 1] == ':') --end;  // only after a device name, checked below
-    const bool absolute = i < end && (p[i] == '\\' || p[i] == '/');
+    // name made once, in the vector that keeps it.
+    int given = -1;
+    bool absolute = false;
     std::vector<std::string>& out = *parts;
-    if (absolute) {
-        out.clear();
-    } else {
-        out = drives_[d].cwd;  // empty for a drive that is not there (refused below)
-    }
-    bool ok = true;
-    std::string_view last;
-    for (size_t k = i; k < end;) {
-        size_t stop = k;
-        while (stop < end && p[stop] != '\\' && p[stop] != '/') {
-            if (p[stop] == ':') ok = false;
-            ++stop;
+    bool started = false, ok = true;
+    // Drive and root are known before the first part: a relative path starts
+    // at the drive's current directory (empty for a drive that is not there,
+    // which is refused below).
+    auto start = [&] {
+        if (started) return;
+        started = true;
+        if (absolute) {
+            out.clear();
+        } else {
+            out = drives_[given >= 0 ? given : current_].cwd;
         }
-        if (stop > k && ok) {
-            const std::string_view raw = std::string_view(p).substr(k, stop - k);
-            last = raw;
-            if (raw == "..") {
-                if (!out.empty()) out.pop_back();  // the root is its own parent
-            } else if (raw != ".") {
-                out.emplace_back();
-                ok = dospath::name83_into(raw, &out.back());
-            }
+    };
+    const bool walked = dospath::each_part(dos_path, &given, &absolute, [&](std::string_view raw) {
+        start();
+        if (!ok || raw == ".") return;
+        if (raw == "..") {
+            if (!out.empty()) out.pop_back();  // the root is its own parent
+            return;
         }
-        if (!ok) break;
-        k = stop + 1;
-    }
-    if (ok && end < p.size() && (last.empty() || dospath::device(last) == dospath::Device::none)) {
-        ok = false;
-    }
-    if (!ok) {
+        out.emplace_back();
+        ok = dospath::name83_into(raw, &out.back());
+    });
+    if (!walked || !ok) {
         *err = DosError::path_not_found;
         return false;
     }
+    start();
+    const int d = given >= 0 ? given : current_;
     if (!exists(d)) {
         *err = DosError::invalid_drive;
         return false;

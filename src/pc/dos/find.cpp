@@ -100,24 +100,22 @@ std::vector<DirEntry> list_matches(const Drives& drives, int d, const std::strin
     DirIndex::Seen seen;
     auto take = [&](const std::string& name, const DirIndex::Entry& e) {
         // A plain entry is looked at one step from its folder when the index
-        // holds the folder open.
-        const int at = drives.index().folder_fd(seen);
-        if (at >= 0 && e.kind != DirIndex::Kind::link) {
-            auto found = stat_entry(name, at, e.host_name(name).c_str());
-            if (found && wanted(*found, attrib)) out.push_back(std::move(*found));
-            return;
+        // holds the folder open; else by its path, as text.
+        int at = drives.index().folder_fd(seen);
+        std::string real;
+        if (at < 0 || e.kind == DirIndex::Kind::link) {
+            at = AT_FDCWD;
+            real = folder;
+            if (real.empty() || real.back() != '/') real += '/';
+            real += e.host_name(name);
+            if (e.kind == DirIndex::Kind::link) {
+                std::error_code ec;
+                fs::path target = fs::canonical(real, ec);
+                if (ec || !drives.inside(d, target)) return;
+                real = target.native();
+            }
         }
-        // As text: every entry listed gets one.
-        std::string real = folder;
-        if (real.empty() || real.back() != '/') real += '/';
-        real += e.host_name(name);
-        if (e.kind == DirIndex::Kind::link) {
-            std::error_code ec;
-            fs::path target = fs::canonical(real, ec);
-            if (ec || !drives.inside(d, target)) return;
-            real = target.native();
-        }
-        auto found = stat_entry(name, real);
+        auto found = stat_entry(name, at, at == AT_FDCWD ? real.c_str() : e.host_name(name).c_str());
         if (found && wanted(*found, attrib)) out.push_back(std::move(*found));
     };
     const bool dots = pat11[0] == '.';

@@ -49,32 +49,10 @@ std::string upper(std::string s) {
 }
 
 std::optional<Split> split(const std::string& path) {
-    if (path.empty()) return std::nullopt;
     Split r;
-    size_t i = 0;
-    if (path.size() >= 2 && path[1] == ':') {
-        char d = up(path[0]);
-        if (d < 'A' || d > 'Z') return std::nullopt;
-        r.drive = d - 'A';
-        i = 2;
-    }
-    // A device may be written with a colon ("NUL:"); any other colon is an error.
-    size_t end = path.size();
-    if (end > i && path[end - 1] == ':') --end;
-    if (i < end && (path[i] == '\\' || path[i] == '/')) r.absolute = true;
-    // Each part is taken whole between its separators.
-    while (i < end) {
-        size_t stop = i;
-        while (stop < end && path[stop] != '\\' && path[stop] != '/') {
-            if (path[stop] == ':') return std::nullopt;
-            ++stop;
-        }
-        if (stop > i) r.parts.emplace_back(path, i, stop - i);
-        i = stop + 1;
-    }
-    if (end < path.size()) {
-        // The trailing colon is only allowed after a device name.
-        if (r.parts.empty() || device(r.parts.back()) == Device::none) return std::nullopt;
+    if (!each_part(path, &r.drive, &r.absolute,
+                   [&](std::string_view part) { r.parts.emplace_back(part); })) {
+        return std::nullopt;
     }
     return r;
 }

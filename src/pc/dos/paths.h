@@ -31,9 +31,9 @@ std::optional<std::string> name83(const std::string& name);
 // per name when `out` already has room.
 bool name83_into(std::string_view name, std::string* out);
 
-// Walks a path as split() takes it apart, without building the parts: `drive`
-// and `absolute` as there, then `part` for each component. False for a path
-// split() refuses (nothing is walked then).
+// Takes a path apart in one pass, without building the parts: `drive` and
+// `absolute` as in Split, then `part` for each component. False for a path
+// DOS refuses (see split); the parts before the fault may have been walked.
 template <class Part>
 bool each_part(const std::string& path, int* drive, bool* absolute, Part part);
 
@@ -85,10 +85,10 @@ bool each_part(const std::string& path, int* drive, bool* absolute, Part part) {
         *drive = d - 'A';
         i = 2;
     }
+    // A device may be written with a colon ("NUL:"); any other colon is an error.
     size_t end = path.size();
     if (end > i && path[end - 1] == ':') --end;
     if (i < end && (path[i] == '\\' || path[i] == '/')) *absolute = true;
-    // Checked whole first, so that a refused path walks nothing.
     std::string_view last;
     for (size_t k = i; k < end;) {
         size_t stop = k;
@@ -96,17 +96,13 @@ bool each_part(const std::string& path, int* drive, bool* absolute, Part part) {
             if (path[stop] == ':') return false;
             ++stop;
         }
-        if (stop > k) last = std::string_view(path).substr(k, stop - k);
+        if (stop > k) {
+            last = std::string_view(path).substr(k, stop - k);
+            part(last);
+        }
         k = stop + 1;
     }
-    if (end < path.size() && (last.empty() || device(last) == Device::none)) return false;
-    for (size_t k = i; k < end;) {
-        size_t stop = k;
-        while (stop < end && path[stop] != '\\' && path[stop] != '/') ++stop;
-        if (stop > k) part(std::string_view(path).substr(k, stop - k));
-        k = stop + 1;
-    }
-    return true;
+    return end == path.size() || (!last.empty() && device(last) != Device::none);
 }
 
 }  // namespace pc::dospath
