@@ -162,16 +162,19 @@ TEST_F(VxpcProgram, PortsAndTheCardWindowShowInTheTrace) {
 // DEVICE= text, prints through int 21h, and the report line follows.
 TEST_F(VxpcProgram, DriverInConfigSysIsInitialisedAtBoot) {
     std::ofstream(pc.c() / "CONFIG.SYS", std::ios::binary)
-        << "DEVICE=TESTDRV.SYS /x Opt\r\nDEVICE=C:\\TESTDRV.SYS /fail\r\n";
+        << "DEVICE=C:\\TESTDRV.SYS /fail\r\nDEVICE=TESTDRV.SYS /x Opt\r\n"
+           "DEVICE=TESTDRV.SYS /again\r\n";
     const vxrun::Outcome o = pc.run({"--drive", "C=c", "boot"}, "");
+    // Once the device TESTDRV is resident, TESTDRV.SYS names it, not the file.
     const std::string drivers =
+        "TESTDRV init [C:\\TESTDRV.SYS /fail]\n"
+        "TESTDRV word 1: /fail\n"
+        "TESTDRV   status 810Ch  resident 0 bytes\n"
         "TESTDRV init [TESTDRV.SYS /x Opt]\n"
         "TESTDRV word 1: /x\n"
         "TESTDRV word 2: Opt\n"
         "TESTDRV   status 0100h  resident 1024 bytes\n"
-        "TESTDRV init [C:\\TESTDRV.SYS /fail]\n"
-        "TESTDRV word 1: /fail\n"
-        "TESTDRV   status 810Ch  resident 0 bytes\n";
+        "Driver file not found: C:\\TESTDRV.SYS\n";
     EXPECT_NE(o.out.find(drivers), std::string::npos) << o.out << o.err;
     EXPECT_EQ(o.status, 0) << o.err;
 }

@@ -2,6 +2,7 @@
 // call, status and break address; and DEVICE.COM, which does it on request.
 #include "apps/programs.h"
 #include "pc/dos/driver.h"
+#include "pc/dos/kernel.h"
 #include "pc/dos/program.h"
 #include "shell_fixture.h"
 #include "test_doubles.h"
@@ -53,7 +54,7 @@ TEST_F(DriverTest, ResidentDriverKeepsItsMemory) {
     const auto first = load("C:\\DRV\\TEST.SYS");
     EXPECT_EQ(first.resident_bytes, 0x123u);
     const uint16_t first_seg = driver_seen().image_seg;
-    EXPECT_GE(first_seg, 0x2000);
+    EXPECT_EQ(first_seg, pc::Kernel::first_free);  // right above DOS's own data
     EXPECT_LT(first_seg, 0xA000);
     driver_seen().break_off = 0;
     load("C:\\DRV\\TEST.SYS");

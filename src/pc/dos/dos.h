@@ -48,6 +48,8 @@ class Dos {
     bool insert_disk(int d, int n) { return drives_.insert(d, n); }  // closes nothing
     void insert_next_disk(int d);                                    // wraps to disk 1
     const Drives& drives() const { return drives_; }
+    // A driver may have joined the device chain (see Drives::set_device_chain).
+    void device_chain_changed() { drives_.device_chain_changed(); }
 
     // Host path of a DOS path, confined to its drive; nullopt when refused, for
     // a device, or when a directory on the way (or, with `must_exist`, the

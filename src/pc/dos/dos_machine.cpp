@@ -2,6 +2,7 @@
 // printer devices to the printer ports the BIOS lists.
 #include "pc/bus/bus.h"
 #include "pc/devices/lpt.h"
+#include "pc/dos/device_chain.h"
 #include "pc/dos/dos.h"
 #include "pc/machine/machine.h"
 
@@ -25,6 +26,8 @@ Dos::Dos(Machine& m)
           m.console_output(data, n);
           return true;
       }) {
+    drives_.set_device_chain(
+        [&m](std::string_view name) { return device_chain::has(m.bus(), name); });
     printer_ = [&m](int n) -> dos::FILE::Sink {
         const uint16_t base = bios_printer_base(m.bus(), n);
         if (base == 0) return nullptr;  // no such port: the bytes are swallowed

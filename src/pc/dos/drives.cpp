@@ -146,8 +146,8 @@ bool Drives::inside(int d, const fs::path& p) const {
 }
 
 Drives::Found Drives::find_entry(int d, const std::string& dir, const std::string& name,
-                                 std::string* out, bool* directory, bool* plain,
-                                 uint64_t* version, DirIndex::Seen* seen) const {
+                                 std::string* out, bool* directory, bool* plain, uint64_t* version,
+                                 DirIndex::Seen* seen) const {
     DirIndex::Seen ignored;
     const DirIndex::Entry* e = index_.find(dir, name, seen ? seen : &ignored);
     if (!e) return Found::no;
@@ -271,6 +271,8 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
         return answer();
     }
     r.device = dospath::device(r.parts.back());
+    if (r.device == dospath::Device::none && device_named_ && device_named_(r.parts.back()))
+        r.device = dospath::Device::driver;
     if (r.device != dospath::Device::none) {
         r.exists = true;
         return answer();

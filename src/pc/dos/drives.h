@@ -4,8 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/dos/dirindex.h"
@@ -81,6 +83,16 @@ class Drives {
     // Whether `p` (resolved on the host) lies inside drive `d`'s folder.
     bool inside(int d, const std::filesystem::path& p) const;
 
+    // The character devices of loaded drivers: `named` says whether one has
+    // the name of a path's last component. A path so named is that device,
+    // in any directory and with any extension, as the built-in ones are.
+    // `changed` after the chain may have changed (answers known are dropped).
+    void set_device_chain(std::function<bool(std::string_view)> named) {
+        device_named_ = std::move(named);
+        changed_drives();
+    }
+    void device_chain_changed() { changed_drives(); }
+
     // The folder indexes behind every lookup.
     DirIndex& index() const { return index_; }
     // The layer itself made, removed (`gone`) or replaced the host entry `host`;
@@ -151,6 +163,7 @@ class Drives {
     mutable Remembered remembered_[kRemembered];
     mutable size_t next_slot_ = 0;
     uint64_t epoch_ = 1;
+    std::function<bool(std::string_view)> device_named_;
 };
 
 }  // namespace pc

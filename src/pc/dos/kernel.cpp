@@ -1,9 +1,13 @@
 #include "pc/dos/kernel.h"
 
+#include <algorithm>
+
 #include "pc/bios/bios_services.h"
 #include "pc/bios/clock.h"
 #include "pc/bios/interrupts.h"
 #include "pc/bus/bus.h"
+#include "pc/dos/device_chain.h"
+#include "pc/dos/dos_data.h"
 #include "pc/dos/loader.h"
 #include "pc/dos/mcb.h"
 #include "pc/dos/program.h"
@@ -38,14 +42,37 @@ void Kernel::start() {
     for (uint16_t i = 0; i < 0x100; ++i) mem_.write8(linear(system_psp, i), 0);
     mem_.write16(linear(system_psp, 0), 0x20CD);
     mem_.write16(linear(system_psp, 0x16), system_psp);
+    device_chain::init(m_.bus());
 }
 
 void Kernel::ensure_arena() {
     if (arena_first_) return;
     // Above the drivers loaded so far (their first free paragraph at 0070:0000).
     const uint16_t used = mem_.read16(linear(0x0070, 0));
-    arena_first_ = used > arena_default ? used : arena_default;
+    arena_first_ = std::max({used, first_free, init_floor_});
+    arena_for_init_ = init_floor_ != 0;
     mcb::init(mem_, arena_first_, memory_top);
+    mem_.write16(linear(dos_data::segment, dos_data::first_mcb), arena_first_);
+}
+
+void Kernel::begin_boot_init(uint16_t floor) {
+    init_floor_ = floor;
+    arena_for_init_ = false;
+}
+
+uint16_t Kernel::end_boot_init() {
+    init_floor_ = 0;
+    if (!arena_for_init_) return 0;
+    arena_for_init_ = false;
+    // All free again (the program INIT ran has ended): the arena is laid anew
+    // above the drivers, as if INIT had never needed it.
+    mcb::largest_free(mem_, arena_first_);
+    if (mem_.read8(linear(arena_first_, 0)) == 'Z' && mem_.read16(linear(arena_first_, 1)) == 0) {
+        arena_first_ = 0;
+        mem_.write16(linear(dos_data::segment, dos_data::first_mcb), 0);
+        return 0;
+    }
+    return arena_first_;
 }
 
 uint16_t Kernel::allocate_driver(uint16_t paragraphs) {
@@ -53,11 +80,9 @@ uint16_t Kernel::allocate_driver(uint16_t paragraphs) {
     return a.error ? 0 : a.seg;
 }
 
-void Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
-    if (paragraphs == 0)
-        mcb::release(mem_, arena_first_, seg);
-    else
-        mcb::resize(mem_, arena_first_, seg, paragraphs);
+bool Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
+    if (paragraphs == 0) return mcb::release(mem_, arena_first_, seg) == 0;
+    return mcb::resize(mem_, arena_first_, seg, paragraphs).error == 0;
 }
 
 void Kernel::install_services(cpu::Cpu& c) {
@@ -143,6 +168,7 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
     if (!c.running()) c.reset();
     files_->init_handles(system_psp, std_out);
     const Regs saved = c.regs();
+    const size_t depth = procs_.size();
     for (uint16_t entry : {strategy, interrupt}) {
         Regs r;
         r.cs = seg;
@@ -151,7 +177,7 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
         r.ebx = req_off;
         r.ds = seg;
         r.ss = kernel_stack_seg;
-        r.esp = 0x06FE;
+        r.esp = kernel_stack_top;
         r.eflags = 0x0202;
         // The far return lands on the host's return trap.
         r.esp -= 4;
@@ -161,6 +187,12 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
         try {
             run_cpu(c);
         } catch (...) {
+            // A program the driver started ends with it: its files and memory go.
+            while (procs_.size() > depth) {
+                files_->close_handles(procs_.back().p.psp);
+                mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
+                procs_.pop_back();
+            }
             c.set_regs(saved);
             throw;
         }

@@ -20,11 +20,15 @@ class Machine;
 
 class Kernel {
   public:
-    // Low memory: the system's own PSP (for drivers at boot), then the program arena.
+    // Low memory as a DOS loaded high leaves it: the system's own PSP (for
+    // drivers at boot), DOS's data for driver loading (0070h, see driver.cpp),
+    // the stack DOS calls drivers on, then the drivers loaded at boot by their
+    // resident size, then the program arena up to the video memory.
     static constexpr uint16_t system_psp = 0x0060;
-    static constexpr uint16_t arena_default = 0x2000;  // first MCB when no driver is loaded
+    static constexpr uint16_t kernel_stack_seg = 0x00C0;  // 0C00h-13FFh for driver calls
+    static constexpr uint16_t kernel_stack_top = 0x07FE;
+    static constexpr uint16_t first_free = 0x0140;  // first driver, or the first MCB
     static constexpr uint16_t memory_top = 0xA000;
-    static constexpr uint16_t kernel_stack_seg = 0x0090;  // 0900h-0FFFh for driver calls
 
     explicit Kernel(Machine& m);
     ~Kernel();
@@ -45,8 +49,15 @@ class Kernel {
     // Drivers loaded once programs have run take their memory from the arena
     // (owner 0008h, the system); the block shrinks to what stays resident.
     bool arena_ready() const { return arena_first_ != 0; }
-    uint16_t allocate_driver(uint16_t paragraphs);          // 0 when there is no room
-    void shrink_driver(uint16_t seg, uint16_t paragraphs);  // 0 frees it
+    uint16_t allocate_driver(uint16_t paragraphs);  // 0 when there is no room
+    // 0 frees it; false when the block cannot grow to that size (it stays as it was).
+    bool shrink_driver(uint16_t seg, uint16_t paragraphs);
+    // While a driver's INIT runs at boot, an arena that a program it starts
+    // (EXEC) or a block it asks for needs is laid from `floor` up, clear of
+    // the driver's working room. After INIT the arena goes again unless a
+    // block in it stayed allocated; then its first MCB is returned (0 else).
+    void begin_boot_init(uint16_t floor);
+    uint16_t end_boot_init();
 
     cpu::Cpu& cpu();
     DosProcess& current();
@@ -95,7 +106,9 @@ class Kernel {
     uint16_t last_return_ = 0;
     int top_status_ = 0;
     bool started_ = false;
-    uint16_t arena_first_ = 0;  // the first MCB; 0 until the first program loads
+    uint16_t arena_first_ = 0;     // the first MCB; 0 until the first program loads
+    uint16_t init_floor_ = 0;      // a boot driver's INIT runs: the arena starts at or above it
+    bool arena_for_init_ = false;  // laid during that INIT
     unsigned pending_ticks_ = 0;
     std::set<int> named_;  // unimplemented functions already named in the trace
     bool break_flag_ = false;

@@ -5,6 +5,8 @@
 
 #include "pc/bios/interrupts.h"
 #include "pc/bus/bus.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/dos_data.h"
 #include "pc/dos/images.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/loader.h"
@@ -129,6 +131,7 @@ void Kernel::int21(Regs& r) {
             }
             return;
         case 0x48: {
+            ensure_arena();  // a driver's INIT at boot may ask before any program ran
             auto a = mcb::allocate(mem, arena_first_, r.bx(), current().psp);
             if (a.error) {
                 r.fail(a.error);
@@ -140,6 +143,7 @@ void Kernel::int21(Regs& r) {
             return;
         }
         case 0x49: {
+            ensure_arena();
             uint8_t e = mcb::release(mem, arena_first_, r.es);
             if (e)
                 r.fail(e);
@@ -148,6 +152,7 @@ void Kernel::int21(Regs& r) {
             return;
         }
         case 0x4A: {
+            ensure_arena();
             auto a = mcb::resize(mem, arena_first_, r.es, r.bx());
             if (a.error) {
                 r.fail(a.error);
@@ -170,6 +175,10 @@ void Kernel::int21(Regs& r) {
             return;
         case 0x50:
             current().psp = r.bx();
+            return;
+        case 0x52:  // DOS's lists: the first MCB before, the NUL device in them
+            r.es = dos_data::segment;
+            r.set_bx(dos_data::lists);
             return;
         case 0x51:
         case 0x62:
@@ -248,15 +257,17 @@ void Kernel::exec(Regs& r) {
     for (uint8_t i = 0; i < n; ++i)
         tail.push_back(mem.read8(linear(tail_seg, uint16_t(tail_off + 1 + i))));
     const std::string path = full_path_upper(m_, given);
+    // The caller's environment, or its parent's; none for a driver at boot.
+    const uint16_t from_env = env_seg ? env_seg : mem.read16(linear(current().psp, 0x2C));
+    const std::vector<uint8_t> env = from_env ? env_block_at(from_env) : std::vector<uint8_t>{0};
 
     // A file with a tag is a registered host program: it runs here and now.
     if (mode == 0 && find_tag(*file)) {
-        const uint16_t parent_env = mem.read16(linear(current().psp, 0x2C));
-        std::vector<std::string> env;
+        std::vector<std::string> env_list;
         std::string s;
-        for (uint8_t c : env_block_at(env_seg ? env_seg : parent_env)) {
+        for (uint8_t c : env) {
             if (c == 0) {
-                if (!s.empty()) env.push_back(s);
+                if (!s.empty()) env_list.push_back(s);
                 s.clear();
             } else {
                 s += char(c);
@@ -264,14 +275,12 @@ void Kernel::exec(Regs& r) {
         }
         dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;
         const int status =
-            pc::run_program(m_, path, std::string(tail.begin(), tail.end()), env, out);
+            pc::run_program(m_, path, std::string(tail.begin(), tail.end()), env_list, out);
         last_return_ = uint16_t(status & 0xFF);
         r.ok();
         return;
     }
 
-    const std::vector<uint8_t> env =
-        env_block_at(env_seg ? env_seg : mem.read16(linear(current().psp, 0x2C)));
     std::vector<uint8_t> strings(env.begin(), env.end());
     Loaded l = load(path, *file, tail, strings, current().psp);
     if (l.error) {
@@ -336,6 +345,8 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
     for (int v = 0; v < 3; ++v)
         mem_.write32(uint32_t(0x22 + v) * 4, mem_.read32(linear(psp, uint16_t(0x0A + 4 * v))));
     procs_.pop_back();
+    // A program may have linked a driver it keeps into the chain (a loader).
+    m_.dos().device_chain_changed();
     if (child.top) {
         top_status_ = code;
         cpus_.back()->stop();

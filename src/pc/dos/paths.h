@@ -51,7 +51,23 @@ bool has_wildcards(const std::string& s);
 
 // DOS devices answer in every directory and with any extension ("NUL.TXT",
 // "SUB\PRN.DAT"); no host file can take their names.
-enum class Device { none, nul, con, aux, prn, com1, com2, com3, com4, lpt1, lpt2, lpt3, clock };
+// `driver`: a character device of a loaded driver (the chain; see Drives).
+enum class Device {
+    none,
+    nul,
+    con,
+    aux,
+    prn,
+    com1,
+    com2,
+    com3,
+    com4,
+    lpt1,
+    lpt2,
+    lpt3,
+    clock,
+    driver
+};
 Device device(std::string_view name);  // of one component; "NUL:" counts too
 // The printer port (0 = LPT1) a device writes to, or -1.
 int printer_port(Device d);

@@ -1,0 +1,156 @@
+// Low memory after boot and drivers of CONFIG.SYS that DOS must not keep:
+// where a program's PSP lands and how much it gets, a break address in video
+// memory, EXEC from INIT, a driver file bigger than memory, a crashing INIT,
+// and a resident device named like its own file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cpu_fixture.h"
+#include "pc/bus/bus.h"
+#include "pc/cpu/cpu.h"
+#include "pc/dos/kernel.h"
+
+namespace cpu_test {
+namespace {
+
+constexpr unsigned kMinFreeKb = 600;  // what a DOS loaded high leaves at least
+
+struct Block {
+    unsigned psp = 0, paragraphs = 0;
+};
+
+// MEMFREE's line "PPPP SSSS" at the end of the output.
+Block memfree(const std::string& out) {
+    Block b;
+    const size_t at = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    std::sscanf(out.c_str() + (at == std::string::npos ? 0 : at + 1), "%4x %4x", &b.psp,
+                &b.paragraphs);
+    return b;
+}
+
+class BootDrivers : public CpuTest {
+  protected:
+    void SetUp() override {
+        CpuTest::SetUp();
+        put("MEMFREE.COM");
+        put("CPUDRV.SYS");
+        write("AUTOEXEC.BAT", "@MEMFREE\r\n");
+    }
+    pc::RunResult boot(const std::string& config) {
+        write("CONFIG.SYS", config);
+        pc::RunOptions opt;
+        opt.boot = true;
+        opt.cd = "C:\\";
+        return run("", opt);
+    }
+    uint16_t word_at(uint32_t linear) {
+        return uint16_t(machine().bus().read(linear) | machine().bus().read(linear + 1) << 8);
+    }
+};
+
+// The first program's PSP sits right above DOS's data and the boot drivers'
+// resident parts; it gets more than 600 KB (FreeDOS with DOS=HIGH: 611 KB).
+TEST_F(BootDrivers, TheFirstProgramGetsMostOfConventionalMemory) {
+    const Block alone = memfree(run("MEMFREE").out);
+    EXPECT_LT(alone.psp, 0x0200u);
+    EXPECT_GE(alone.paragraphs * 16u, kMinFreeKb * 1024) << alone.paragraphs * 16u / 1024 << " KB";
+    EXPECT_EQ(alone.psp + alone.paragraphs, unsigned(pc::Kernel::memory_top));
+
+    new_machine();
+    const auto r = boot("DEVICE=C:\\CPUDRV.SYS\r\n");
+    EXPECT_NE(r.out.find("CPUDRV$   status 0100h  resident 33 bytes\n"), std::string::npos)
+        << r.out;
+    const Block after = memfree(r.out);
+    EXPECT_EQ(after.psp, alone.psp + 3) << "33 bytes resident: three paragraphs";
+    EXPECT_GE(after.paragraphs * 16u, kMinFreeKb * 1024);
+}
+
+// A break address in video memory: the driver goes, its hook with it, and the
+// memory arena stays below A000h.
+TEST_F(BootDrivers, ABreakAddressAtVideoMemoryIsRefused) {
+    put("HIGHBRK.SYS");
+    const auto r = boot("DEVICE=C:\\HIGHBRK.SYS\r\nDEVICE=C:\\CPUDRV.SYS\r\n");
+    EXPECT_NE(r.out.find("Break address A000:0000 is past the driver's memory: C:\\HIGHBRK.SYS\n"
+                         "C:\\CPUDRV.SYS\n"
+                         "CPUDRV$   status 0100h  resident 33 bytes\n"),
+              std::string::npos)
+        << r.out;
+    const Block b = memfree(r.out);
+    EXPECT_LT(b.psp, 0x0200u) << r.out;
+    EXPECT_GE(b.paragraphs * 16u, kMinFreeKb * 1024) << r.out;
+    EXPECT_EQ(word_at(0x60 * 4), 0x60 * pc::cpu::Cpu::stub_stride) << "the BIOS's vector again";
+    EXPECT_EQ(word_at(0x60 * 4 + 2), pc::cpu::Cpu::bios_segment);
+}
+
+// INIT runs a program; it loads clear of the driver, which then stays.
+TEST_F(BootDrivers, ExecFromInitLoadsClearOfTheDriver) {
+    put("EXECDRV.SYS");
+    put("CHILD.COM");
+    const auto r = boot("DEVICE=C:\\EXECDRV.SYS\r\n");
+    EXPECT_NE(r.out.find("[ boot]\nC:\\CHILD.COM\nEXECDRV: image intact\nEXECDRV   status 0100h"),
+              std::string::npos)
+        << r.out;
+    const Block b = memfree(r.out);
+    EXPECT_LT(b.psp, 0x0200u) << "the arena INIT needed went again: " << r.out;
+    EXPECT_GE(b.paragraphs * 16u, kMinFreeKb * 1024) << r.out;
+}
+
+// The file is read whole before anything is placed: 1 MB does not wrap the
+// paragraph count, and nothing of it reaches memory.
+TEST_F(BootDrivers, ADriverFileBiggerThanMemoryIsRefused) {
+    const unsigned psp = memfree(boot("DEVICE=C:\\CPUDRV.SYS\r\n").out).psp;
+    for (size_t size : {size_t(700) * 1024, size_t(1) << 20, (size_t(1) << 20) + 16}) {
+        new_machine();
+        std::string big = read("CPUDRV.SYS");
+        big.resize(size, '\xCC');
+        write("BIG.SYS", big);
+        const auto r = boot("DEVICE=C:\\BIG.SYS\r\nDEVICE=C:\\CPUDRV.SYS\r\n");
+        EXPECT_NE(r.out.find("Insufficient memory for driver: C:\\BIG.SYS\nC:\\CPUDRV.SYS\n"
+                             "CPUDRV$   status 0100h  resident 33 bytes\n"),
+                  std::string::npos)
+            << size << ": " << r.out;
+        EXPECT_EQ(memfree(r.out).psp, psp) << size << ": " << r.out;
+        EXPECT_NE(machine().bus().read(0x90000), 0xCC) << size;
+    }
+}
+
+// A fault in INIT is reported; the boot goes on with the next line.
+TEST_F(BootDrivers, ACrashingDriverIsReportedAndTheBootGoesOn) {
+    put("CRASHDRV.SYS");
+    const auto r = boot("DEVICE=C:\\CRASHDRV.SYS\r\nDEVICE=C:\\CPUDRV.SYS\r\n");
+    EXPECT_NE(r.out.find("CRASHDRV: before the crash\nDriver crashed during INIT (Invalid opcode"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("): C:\\CRASHDRV.SYS\nC:\\CPUDRV.SYS\n"
+                         "CPUDRV$   status 0100h  resident 33 bytes\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(memfree(r.out).psp, 0x0200u) << r.out;
+}
+
+// Once a resident driver's device is named CLASH, C:\CLASH.SYS, C:\CLASH and
+// any CLASH.* in any directory are that device, as on DOS: the file cannot
+// be copied (the device reads as empty) nor deleted, and no such file is made.
+TEST_F(BootDrivers, AResidentDeviceHidesTheFilesNamedLikeIt) {
+    std::string driver = read("CPUDRV.SYS");
+    driver.replace(0x0A, 8, "CLASH   ");
+    write("CLASH.SYS", driver);
+    write("AUTOEXEC.BAT",
+          "@ECHO OFF\r\nCOPY C:\\CLASH.SYS C:\\OUT.SYS\r\nDEL C:\\CLASH.SYS\r\n"
+          "ECHO text>C:\\clash.txt\r\nCOPY C:\\MEMFREE.COM C:\\Clash\r\n"
+          "COPY C:\\MEMFREE.COM C:\\KEPT.SYS\r\n");
+    const auto r = boot("DEVICE=C:\\CLASH.SYS\r\n");
+    EXPECT_NE(r.out.find("CLASH     status 0100h  resident 33 bytes\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Access denied - CLASH.SYS"), std::string::npos) << r.out;
+    EXPECT_EQ(read("CLASH.SYS"), driver);
+    EXPECT_EQ(read("OUT.SYS"), "");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "C" / "CLASH.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "C" / "CLASH"));
+    EXPECT_EQ(read("KEPT.SYS"), read("MEMFREE.COM")) << "other names are files as before";
+}
+
+}  // namespace
+}  // namespace cpu_test
