@@ -102,8 +102,11 @@ void cdrom_interrupt(pc::Program&, uint16_t image_seg) {
             status |= rq::status_error | rq::err_general;
         } else {
             dos::printf("VXCDROM: ATAPI drive found at %04Xh: %s\n", IDE_BASE, model.c_str());
-            dos::printf("VXCDROM: device name %s\n",
-                        drive_name(device_line(rq_seg, rq_off)).c_str());
+            const std::string name = drive_name(device_line(rq_seg, rq_off));
+            dos::printf("VXCDROM: device name %s\n", name.c_str());
+            for (uint16_t i = 0; i < pc::devhdr::name_length; ++i)
+                hw::poke(image_seg, uint16_t(pc::devhdr::name + i),
+                         uint8_t(i < name.size() ? name[i] : ' '));
             break_paragraphs = RESIDENT_PARAGRAPHS;
         }
     }
@@ -136,7 +139,7 @@ void register_demo_programs(ImageList* images) {
     pc::register_program("MSCDEX", mscdex_main);
     pc::register_program("WIN", win_main);
     if (images) {
-        images->push_back({"VXCDROM.SYS", pc::make_sys("VXCDROM", "VXCDROM ")});
+        images->push_back({"VXCDROM.SYS", pc::make_sys("VXCDROM", "MSCD001 ")});
         images->push_back({"MSCDEX.EXE", pc::make_exe("MSCDEX", {})});
         images->push_back({"WIN.COM", pc::tag_bytes("WIN")});
     }

@@ -35,7 +35,7 @@ TEST(DosBoxDemoPrograms, DriversFindNothingAndStandInsNameThemselves) {
     EXPECT_EQ(out[2],
               "VANTREX ATAPI CD-ROM driver (demo)\r\n"
               "VXCDROM: no ATAPI drive answers at 0170h - driver not installed\r\n"
-              "VXCDROM   status 810Ch  resident 0 bytes\r\n");
+              "MSCD001   status 810Ch  resident 0 bytes\r\n");
     EXPECT_EQ(out[3], "MSCDEX stand-in of the demo PC\r\nDrive switches: /D:MSCD001 /L:E\r\n");
     EXPECT_EQ(out[4], "MSCDEX stand-in of the demo PC\r\nDrive switches: (none)\r\n");
     EXPECT_EQ(out[5], "WIN.COM stand-in: this demo PC has no Windows to start.\r\n");

@@ -93,9 +93,10 @@ pc::RunResult DemoPc::run(const std::string& command, const std::string& keys,
     return pc::run_headless(ini_, command, opt);
 }
 
-pc::RunResult DemoPc::boot() const {
+pc::RunResult DemoPc::boot(const std::string& keys) const {
     pc::RunOptions opt;
     opt.boot = true;
+    opt.keys = keys;
     return pc::run_headless(ini_, "", opt);
 }
 

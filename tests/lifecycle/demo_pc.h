@@ -25,7 +25,7 @@ class DemoPc {
     // `command` run in `cd` with the keys of `keys` (a key list).
     pc::RunResult run(const std::string& command, const std::string& keys,
                       const std::string& cd = "A:\\") const;
-    pc::RunResult boot() const;
+    pc::RunResult boot(const std::string& keys = "") const;  // keys for AUTOEXEC's programs
     // UNINST.EXE started in the installation directory, as the user is told to.
     pc::RunResult uninstall(const std::string& keys = "Y,Enter",
                             const std::string& directory = "C:\\VX") const;

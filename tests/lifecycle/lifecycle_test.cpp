@@ -150,6 +150,28 @@ TEST(Boot, WithoutTheEnablerTheDriveIsNotFound) {
     EXPECT_TRUE(has(booted, NO_DRIVE)) << booted;
 }
 
+// With the system booted (the CD-ROM driver resident, named by its /D:
+// switch), the driver's file is a file: COPY reads it and UNINST, run from
+// AUTOEXEC.BAT, deletes it. Under its own name VXCDROM the device would hide it.
+TEST(Boot, TheResidentCdromDriverLeavesItsFileAFile) {
+    DemoPc pc;
+    ASSERT_NO_FATAL_FAILURE(install(pc, {1, '1', "13"}));
+    const std::string driver = pc.bytes_c("VX\\VXCDROM.SYS");
+    ASSERT_FALSE(driver.empty());
+    std::vector<std::string> autoexec = pc.lines_c("AUTOEXEC.BAT");
+    for (const char* line : {"COPY C:\\VX\\VXCDROM.SYS C:\\CDROM.CPY", "CD \\VX", "UNINST.EXE"})
+        autoexec.push_back(line);
+    pc.write_c("AUTOEXEC.BAT", autoexec);
+
+    const auto booted = pc.boot("Y,Enter");
+    EXPECT_TRUE(has(booted.out, DRIVE_FOUND)) << booted.out;
+    EXPECT_TRUE(has(booted.out, "VXCDROM: device name VXCD001")) << booted.out;
+    EXPECT_TRUE(pc.bytes_c("CDROM.CPY") == driver) << "the copy is the driver's file\n"
+                                                   << booted.out;
+    EXPECT_FALSE(pc.exists_c("VX\\VXCDROM.SYS")) << "UNINST deleted it";
+    EXPECT_FALSE(pc.exists_c("VX"));
+}
+
 // A second installation over the first, then one uninstallation: the entries
 // stand once after the second run, each with one comment line (the earlier
 // run's comments go with its entries), and are gone after the uninstallation.

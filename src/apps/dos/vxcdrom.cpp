@@ -1,7 +1,7 @@
 // VXCDROM.SYS, the demo PC's CD-ROM driver for the card's drive: at INIT it
 // resets the drive at the IDE ports where the enabler maps the card, asks for
 // its identity, and stays resident when an ATAPI drive answered, under the
-// name of its /D: switch (MSCD001 without one).
+// name of its /D: switch (MSCD001 without one) in its device header.
 #include "dosrt/driver.h"
 
 namespace {
@@ -93,6 +93,12 @@ uint16_t driver_request(const Request& rq) {
     drive_name(line, name, sizeof name);
     printf("VXCDROM: ATAPI drive found at %04Xh: %s\n", IDE_BASE, model);
     printf("VXCDROM: device name %s\n", name);
+    // The device is known by that name, as CD-ROM drivers are: the file's own
+    // name would make DOS take C:\VX\VXCDROM.SYS for the device.
+    for (int i = 0, end = 0; i < 8; ++i) {
+        end = end || name[i] == 0;
+        pokeb(seg, uint16_t(0x0A + i), end ? ' ' : uint8_t(name[i]));
+    }
     installed = true;
     rq.set_break(seg, image_end());  // resident: the whole driver
     return 0;
