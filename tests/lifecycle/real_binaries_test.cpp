@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "demo_pc.h"
+#include "journey.h"
 #include "pc/dos/images.h"
 
 namespace {
@@ -37,6 +39,25 @@ TEST(DemoDisks, OnlyTheInstallerAndTheUninstallerCarryATag) {
         EXPECT_TRUE(programs.count(name)) << name << " is missing";
         EXPECT_FALSE(tagged.count(name)) << name << " carries a tag";
     }
+}
+
+// The real 32-bit installer pre-loads the enabler of its [LOAD] line through
+// DEVICE.COM: with the memory a DOS loaded high leaves, the driver gets its
+// block and its report lands in the work file. The keys end at the mode list,
+// right after the pre-load, so the run stops before the work file is deleted.
+TEST(RealInstaller, PreloadsTheEnablerThroughDeviceCom) {
+    life::DemoPc pc;
+    fs::copy_file(fs::path(VX_BUILD_DIR) / "dos32" / "VXINST.EXE", pc.disk1() / "VXINST.EXE",
+                  fs::copy_options::overwrite_existing);
+    const auto r = pc.run(life::INSTALLER, "e,Down,Down,Space,Down,Down,Down,F10");
+    EXPECT_TRUE(r.keys_exhausted) << r.fault;
+    const std::string work = pc.bytes_c("TEMP\\D001.$$$");
+    EXPECT_EQ(work.find("Insufficient memory"), std::string::npos) << work;
+    EXPECT_NE(work.find("VANTREX PC Card Point Enabler for  ATAPI-IDE Drives Rev:638"),
+              std::string::npos)
+        << work;
+    EXPECT_NE(work.find("Initialization using VXPOINT.INI completed!"), std::string::npos) << work;
+    EXPECT_NE(work.find("VXPCCARD  status 0100h  resident 0 bytes"), std::string::npos) << work;
 }
 
 }  // namespace

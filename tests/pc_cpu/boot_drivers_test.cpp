@@ -152,5 +152,59 @@ TEST_F(BootDrivers, AResidentDeviceHidesTheFilesNamedLikeIt) {
     EXPECT_EQ(read("KEPT.SYS"), read("MEMFREE.COM")) << "other names are files as before";
 }
 
+// DEVICE.COM from the command line: it keeps only what it is, gives the
+// driver a block of its size and INIT's room, and leaves exactly what the
+// break address says.
+class DeviceCom : public BootDrivers {
+  protected:
+    void SetUp() override {
+        BootDrivers::SetUp();
+        std::filesystem::copy_file(std::filesystem::path(VX_BUILD_DIR) / "dos" / "DEVICE.com",
+                                   root_ / "C" / "DEVICE.COM");
+        alone_ = memfree(run("MEMFREE").out);
+        new_machine();
+    }
+    Block alone_;
+};
+
+TEST_F(DeviceCom, TheDriverGetsMostOfMemory) {
+    put("FREEDRV.SYS");
+    const auto r = run("DEVICE.COM C:\\FREEDRV.SYS");
+    unsigned largest = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%4x", &largest), 1) << r.out;
+    // DEVICE itself and the driver's 64 KB segment: less than 80 KB together.
+    EXPECT_GE(largest * 16u, alone_.paragraphs * 16u - 80 * 1024) << r.out;
+    EXPECT_NE(r.out.find("FREEDRV   status 0100h  resident 0 bytes"), std::string::npos) << r.out;
+    EXPECT_EQ(memfree(run("MEMFREE").out).paragraphs, alone_.paragraphs) << "all of it back";
+}
+
+// A resident driver stays after DEVICE ends and its device is in the chain:
+// C:\CLASH.SYS is the device CLASH now.
+TEST_F(DeviceCom, AResidentDriverStaysAndJoinsTheDeviceChain) {
+    std::string driver = read("CPUDRV.SYS");
+    driver.replace(0x0A, 8, "CLASH   ");
+    write("CLASH.SYS", driver);
+    const auto loaded = run("DEVICE.COM C:\\CLASH.SYS");
+    EXPECT_NE(loaded.out.find("CLASH     status 0100h  resident 33 bytes"), std::string::npos)
+        << loaded.out;
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_NE(run("DEL C:\\CLASH.SYS").out.find("Access denied - CLASH.SYS"), std::string::npos);
+    EXPECT_EQ(read("CLASH.SYS"), driver);
+    EXPECT_LT(memfree(run("MEMFREE").out).paragraphs, alone_.paragraphs)
+        << "the driver's block stays";
+}
+
+TEST_F(DeviceCom, ABreakAddressPastTheBlockIsRefused) {
+    put("HIGHBRK.SYS");
+    const auto r = run("DEVICE.COM C:\\HIGHBRK.SYS");
+    EXPECT_NE(r.out.find("HIGHBRK   status 0100h  resident"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Break address A000:0000 is past the driver's memory: C:\\HIGHBRK.SYS"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(word_at(0x60 * 4), 0x60 * pc::cpu::Cpu::stub_stride) << "the BIOS's vector again";
+    EXPECT_EQ(memfree(run("MEMFREE").out).paragraphs, alone_.paragraphs) << "nothing kept";
+}
+
 }  // namespace
 }  // namespace cpu_test
