@@ -96,6 +96,18 @@ TEST_F(BootDrivers, ExecFromInitLoadsClearOfTheDriver) {
     EXPECT_GE(b.paragraphs * 16u, kMinFreeKb * 1024) << r.out;
 }
 
+// INIT asks for memory: the blocks lie above the driver's 64 KB, and the
+// arena laid for INIT goes again for the programs after it.
+TEST_F(BootDrivers, MemoryAskedForInInitLiesAboveTheDriver) {
+    put("FREEDRV.SYS");
+    const auto r = boot("DEVICE=C:\\FREEDRV.SYS\r\n");
+    unsigned largest = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%4x", &largest), 1) << r.out;
+    EXPECT_EQ(largest, unsigned(pc::Kernel::memory_top - pc::Kernel::first_free - 0x1000 - 1))
+        << r.out;
+    EXPECT_LT(memfree(r.out).psp, 0x0200u) << r.out;
+}
+
 // The file is read whole before anything is placed: 1 MB does not wrap the
 // paragraph count, and nothing of it reaches memory.
 TEST_F(BootDrivers, ADriverFileBiggerThanMemoryIsRefused) {

@@ -48,7 +48,7 @@ void Kernel::start() {
 void Kernel::ensure_arena() {
     if (arena_first_) return;
     // Above the drivers loaded so far (their first free paragraph at 0070:0000).
-    const uint16_t used = mem_.read16(linear(0x0070, 0));
+    const uint16_t used = mem_.read16(linear(dos_data::segment, dos_data::free_seg_word));
     arena_first_ = std::max({used, first_free, init_floor_});
     arena_for_init_ = init_floor_ != 0;
     mcb::init(mem_, arena_first_, memory_top);
@@ -56,7 +56,8 @@ void Kernel::ensure_arena() {
 }
 
 void Kernel::begin_boot_init(uint16_t floor) {
-    init_floor_ = floor;
+    // At most an empty arena below the video memory, never one laid in it.
+    init_floor_ = std::min<uint16_t>(floor, memory_top - 1);
     arena_for_init_ = false;
 }
 
