@@ -54,10 +54,11 @@ demo: build disks
 RELEASE ?= build-release
 bench: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS) --target vxpc demo_disks
+	cmake --build $(RELEASE) -j $(JOBS) --target vxpc demo_disks VXINST_exe UNINST_exe
 	cmake --build $(RELEASE) -j $(JOBS) --target bench_vx
 	$(RELEASE)/bench_vx
 	python3 bench/compare.py $(RELEASE)
+	python3 bench/peers.py $(RELEASE)
 
 clean:
 	rm -rf $(BUILD)
