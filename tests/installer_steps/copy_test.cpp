@@ -300,6 +300,33 @@ TEST(CopyFailure, FullDiskIsReportedAndEndsAsTheOtherFileErrors) {
     EXPECT_FALSE(fs::exists(rig.c / "VX" / "SMALL.TXT")) << "nothing copied after the failure";
 }
 
+// A command interpreter whose COPY refuses "/v" (DOSBox's) gets the command
+// once more without the switch; the copy error is only for a copy that fails
+// both ways.
+TEST(CopyRetry, WithoutTheVerifySwitchWhenTheFirstCopyDidNotArrive) {
+    Rig rig;
+    steprig::use_picky_shell(rig);
+    rig.script(files_script({"0|1|A.TXT", "0|2|B.TXT"}));
+    Rig::file(rig.disk1 / "A.TXT", "a\n");
+    Rig::file(rig.disk2 / "B.TXT", "b\n");
+    CopyRun r = run_copy(rig, {}, '1', "disk:2,Enter");
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(Rig::read(rig.c / "VX" / "A.TXT"), "a\n");
+    EXPECT_EQ(Rig::read(rig.c / "VX" / "B.TXT"), "b\n");
+    EXPECT_EQ(steprig::picky_shell().lines,
+              (std::vector<std::string>{"copy A.TXT C:\\VX /v >NUL", "copy A.TXT C:\\VX >NUL",
+                                        "copy B.TXT C:\\VX /v >NUL", "copy B.TXT C:\\VX >NUL"}));
+
+    Rig fails;
+    steprig::use_picky_shell(fails, false);
+    fails.script(files_script({"0|1|A.TXT"}));
+    Rig::file(fails.disk1 / "A.TXT", "a\n");
+    CopyRun shown = run_copy(fails, {}, '1', "");
+    EXPECT_FALSE(shown.returned);
+    EXPECT_TRUE(on_screen(shown.result, "FCO10 text"));
+    EXPECT_EQ(steprig::picky_shell().lines.size(), 2u) << "tried once more, then the error";
+}
+
 // A log that cannot take the copy's entries (no room for the header, or room
 // for nothing after it) ends with its own message before any file is copied, so
 // no file arrives that the uninstaller would not know of.

@@ -326,6 +326,19 @@ TEST(WinCopy, CopiesTheEntriesOfChosenComponents) {
     EXPECT_EQ(Rig::read(rig.c / "VX" / "UNINST.TXT"), "[DIRECTORY]\nC:\\VX\n") << "not logged";
 }
 
+// The Windows files go through the same copy as the component files: a COPY
+// that refuses "/v" gets the command once more without it.
+TEST(WinCopy, RetriedWithoutTheVerifySwitch) {
+    Rig rig;
+    steprig::use_picky_shell(rig);
+    rig.script(windows_script({"0|1|W.DRV"}));
+    Rig::file(rig.disk1 / "W.DRV", "w\n");
+    WinCopyRun r = run_win_copy(rig, {}, '1', "");
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(Rig::read(rig.c / "WINDOWS" / "W.DRV"), "w\n");
+    EXPECT_EQ(steprig::picky_shell().lines.back(), "copy W.DRV C:\\WINDOWS >NUL");
+}
+
 TEST(WinCopy, EmptySectionShowsOnlyTheClosingMessage) {
     Rig rig;
     rig.script(windows_script({""}));

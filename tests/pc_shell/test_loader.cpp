@@ -88,6 +88,27 @@ TEST_F(LoaderTest, EnvironmentNamesAreCaseSensitive) {
     EXPECT_EQ(pc::run_headless_on(machine(), "env foo", opt).out, "foo=(none)\n");
 }
 
+// dos::system runs the interpreter COMSPEC names with "/C line", as DOS's C
+// library does; a COMMAND.COM, or a name that is no file, is vxpc's own.
+TEST_F(LoaderTest, SystemRunsTheInterpreterThatComspecNames) {
+    put_program("C:\\BIN\\SYS.EXE", "T-SYSTEM");
+    put_program("C:\\BIN\\MYSHELL.EXE", "T-ARGS");
+    put_program("C:\\BIN\\COMMAND.COM", "T-ARGS");
+    const struct {
+        const char* comspec;
+        const char* out;
+    } cases[] = {
+        {"C:\\BIN\\MYSHELL.EXE", "[C:\\BIN\\MYSHELL.EXE][/C][echo][hi]\nsystem gave 0\n"},
+        {"C:\\BIN\\COMMAND.COM", "hi\nsystem gave 0\n"},
+        {"C:\\NONE\\SHELL.EXE", "hi\nsystem gave 0\n"},
+    };
+    for (const auto& c : cases) {
+        pc::RunOptions opt;
+        opt.set = {std::string("COMSPEC=") + c.comspec};
+        EXPECT_EQ(pc::run_headless_on(machine(), "sys echo hi", opt).out, c.out) << c.comspec;
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<uint8_t> bytes;

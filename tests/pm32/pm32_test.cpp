@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "apps/programs.h"
+#include "pc/dos/program.h"
 #include "pc/front/headless.h"
 #include "pc/machine/ini.h"
 #include "pc/machine/machine.h"
@@ -68,8 +69,8 @@ TEST_F(Pm32Test, QuotesGroupWordsOfTheCommandLine) {
 // On a drive with less room than a text append needs, the append writes
 // nothing: the file keeps its one line (12 bytes with CR LF).
 TEST_F(Pm32Test, TextAppendBeyondTheFreeSpaceWritesNothing) {
-    machine_ = std::make_unique<pc::Machine>(pc::Ini::parse(
-        "[drives]\nC = " + (root_ / "C").string() + "\n[free]\nC = 2000\n"));
+    machine_ = std::make_unique<pc::Machine>(
+        pc::Ini::parse("[drives]\nC = " + (root_ / "C").string() + "\n[free]\nC = 2000\n"));
     const auto out = run("PMTEST.EXE full").out;
     EXPECT_NE(out.find("append=0 size=12\n"), std::string::npos) << out;
 }
@@ -117,6 +118,27 @@ TEST_F(Pm32Test, SystemRunsTheCommandInterpreterThroughExec) {
     EXPECT_NE(r.out.find("child ran\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("system=0\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 7);
+}
+
+// An interpreter of the user's own that COMSPEC names is the program EXEC
+// loads: it gets "/C" and the line.
+TEST_F(Pm32Test, SystemExecsTheInterpreterThatComspecNames) {
+    static const bool registered = [] {
+        pc::register_program("T-MYSHELL", [](pc::Program& p) {
+            dos::printf("my shell:%s\n", p.tail().c_str());
+            return 0;
+        });
+        return true;
+    }();
+    (void)registered;
+    const auto exe = pc::make_exe("T-MYSHELL", std::vector<uint8_t>(32, 0x90));
+    std::ofstream(root_ / "C" / "MYSHELL.EXE", std::ios::binary)
+        .write(reinterpret_cast<const char*>(exe.data()), std::streamsize(exe.size()));
+    pc::RunOptions opt;
+    opt.set = {"COMSPEC=C:\\MYSHELL.EXE"};
+    auto r = pc::run_headless_on(*machine_, "PMTEST.EXE sys", opt);
+    EXPECT_NE(r.out.find("my shell: /C echo child ran\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\nchild ran\n"), std::string::npos) << r.out;
 }
 
 // Many slices of the CPU end in 32-bit code above 64 KB; each goes on where it

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/screen.h"
 #include "installer/install.h"
@@ -20,6 +21,7 @@
 #include "instcore/state.h"
 #include "pc/api.h"
 #include "pc/dos/program.h"
+#include "pc/dos/shell.h"
 #include "pc/front/headless.h"
 #include "pc/machine/ini.h"
 #include "tui/extio.h"
@@ -155,6 +157,49 @@ class Rig {
         return r;
     }
 };
+
+// A command interpreter as DOSBox's is to the installer: its COPY refuses the
+// /V switch and copies nothing (the message goes to NUL with the rest of the
+// command's output); other lines run on vxpc's own interpreter. With `copies`
+// false it copies nothing at all. `lines` holds every line it was given.
+struct PickyShell {
+    std::vector<std::string> lines;
+    bool copies = true;
+};
+
+inline PickyShell& picky_shell() {
+    static PickyShell s;
+    return s;
+}
+
+inline int picky_shell_main(pc::Program& p) {
+    std::string line = p.tail();
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.size() >= 2 && line[0] == '/' &&
+        std::toupper(static_cast<unsigned char>(line[1])) == 'C')
+        line.erase(0, 2);
+    line.erase(0, line.find_first_not_of(' '));
+    picky_shell().lines.push_back(line);
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+        if (upper(w) == "/V") return 1;
+    if (!picky_shell().copies) return 1;
+    return pc::run_command(p.machine(), line);
+}
+
+// Puts the shell on C: and names it in COMSPEC (on top of `rig.machine_extra`).
+inline void use_picky_shell(Rig& rig, bool copies = true) {
+    static const bool registered = [] {
+        pc::register_program("PICKYSH", picky_shell_main);
+        return true;
+    }();
+    (void)registered;
+    picky_shell() = PickyShell{};
+    picky_shell().copies = copies;
+    auto exe = pc::make_exe("PICKYSH", std::vector<uint8_t>(32, 0x90));
+    Rig::raw_file(rig.c / "PICKYSH.EXE", std::string(exe.begin(), exe.end()));
+    rig.machine_extra += "[environment]\nCOMSPEC = C:\\PICKYSH.EXE\n";
+}
 
 using vxsupport::cells;
 using vxsupport::on_screen;

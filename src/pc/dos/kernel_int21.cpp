@@ -14,6 +14,7 @@
 #include "pc/dos/mcb.h"
 #include "pc/dos/program.h"
 #include "pc/dos/shell.h"
+#include "pc/dos/shell_frame.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -192,7 +193,8 @@ void Kernel::int21(Regs& r) {
 
 // The command interpreter is the host's own: EXEC of COMSPEC (or of a
 // COMMAND.COM) with /C runs the line there, with the environment the caller
-// passed and its output where the caller's goes.
+// passed and its output where the caller's goes. A COMSPEC that names another
+// program file is loaded as that program.
 bool Kernel::exec_interpreter(Regs& r, const std::string& given, uint32_t block) {
     cpu::Memory& mem = mem_;
     const uint16_t env_seg = mem.read16(block);
@@ -210,6 +212,8 @@ bool Kernel::exec_interpreter(Regs& r, const std::string& given, uint32_t block)
     const bool named =
         path.size() >= 12 && path.compare(path.size() - 12, 12, "\\COMMAND.COM") == 0;
     if (path != full_path_upper(m_, upper_text(comspec)) && !named) return false;
+    // COMSPEC naming an interpreter of the user's own: it runs as a program.
+    if (!own_interpreter(m_, path)) return false;
     auto line = slash_c_line(tail);
     if (!line) return false;
     dos::FILE* out = procs_.empty() ? nullptr : procs_.back().std_out;

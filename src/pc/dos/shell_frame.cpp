@@ -2,6 +2,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/loader.h"
+#include "pc/dos/lookup.h"
 #include "pc/dos/program.h"
 #include "pc/dos/shell.h"
 #include "pc/machine/machine.h"
@@ -18,6 +19,13 @@ std::string interpreter_path(const std::vector<std::string>& env) {
     return command_path;
 }
 }  // namespace
+
+bool own_interpreter(Machine& m, const std::string& path) {
+    const std::string full = full_path_upper(m, path);
+    const bool named =
+        full.size() >= 12 && full.compare(full.size() - 12, 12, "\\COMMAND.COM") == 0;
+    return named || !is_file(m, path);
+}
 
 dos::FILE* open_console(Machine& m, Program* owner) {
     return m.dos().open_sink(
@@ -48,6 +56,8 @@ int run_in_child_shell(Program& parent, const std::string& line) {
     Machine& m = parent.machine();
     auto env = parent.env_copy();
     const std::string path = interpreter_path(env);
+    if (!own_interpreter(m, path))
+        return run_program(m, path, " /C " + line, env, parent.std_out());
     Program child(m, path, {path, "/C"}, std::move(env), parent.std_out());
     child.set_tail(" /C " + line);
     RunningScope scope(m, child);

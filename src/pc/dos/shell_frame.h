@@ -32,8 +32,14 @@ class CommandHost {
     Program* program_;
 };
 
+// True when the interpreter file `path` (COMSPEC) is answered by vxpc's own:
+// a COMMAND.COM, or a name that is no file on the drives. Another program that
+// COMSPEC names is the user's interpreter and runs as the program it is.
+bool own_interpreter(Machine& m, const std::string& path);
+
 // dos::system: a child interpreter with a copy of the parent's environment and
-// its standard output runs the line; returns the command's status.
+// its standard output runs the line (COMSPEC's program with "/C line" when it
+// is not vxpc's own); returns the command's status.
 int run_in_child_shell(Program& parent, const std::string& line);
 
 }  // namespace pc
