@@ -60,4 +60,3 @@ vx_dos32_program(UNINST 0x20000 0x4000 ${VX_UNINST_KIT} ${VX_UNINST_DOS32_SRC})
 vx_dos32_program(VXINST 0x30000 0x8000 ${VXINST_SRC} ${CMAKE_SOURCE_DIR}/src/tui/extio.cpp
                  ${VX_PM32_DIR}/entry/vxinst_main.cpp)
 vx_dos32_program(PMTEST 0x8000 0x2000 ${VX_PM32_DIR}/test/pmtest.cpp)
-vx_dos32_program(VXSHELL 0x4000 0x2000 ${VX_PM32_DIR}/tools/vxshell.cpp)

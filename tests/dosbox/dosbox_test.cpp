@@ -1,7 +1,11 @@
-// The real VXINST.EXE and UNINST.EXE in DOSBox: an installation typed into
-// DOSBox's window leaves C: byte for byte as the same keys leave it on vxpc,
-// and the uninstaller then restores the start-up files as it does on vxpc.
+// The real VXINST.EXE and UNINST.EXE in DOSBox with DOSBox's own command
+// interpreter, installing from the folder of both floppy disks that `make
+// disks` writes (DOSBox 0.74 mounts no set of floppy images on one drive): C:
+// ends byte for byte as vxpc leaves it after the same choices from its disk
+// set, with the disk changes, and the uninstaller then restores the start-up
+// files as it does on vxpc.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,35 +21,19 @@ namespace {
 const fs::path BUILD = VX_BUILD_DIR;
 const fs::path SOURCE = VX_SOURCE_DIR;
 
-// One key as both sides name it: vxpc's key list and xdotool.
-struct Key {
-    const char* vxpc;
-    const char* xdotool;
-};
-// In DOSBox only: wait until the enabler that the installer pre-loads through
-// DEVICE.COM (with its 2-second pause) has ended; the keys typed meanwhile would
-// reach the next menu at once, and the one after it would be flushed with it.
-const Key PRELOAD_ENDED = {nullptr, nullptr};
-// English, the MSCDEX component alone (it needs no second disk), automatic mode,
-// the closing screen.
-const Key INSTALL_KEYS[] = {{"e", "e"},         {"Down", "Down"}, {"Down", "Down"},
-                            {"Space", "space"}, {"Down", "Down"}, {"Down", "Down"},
-                            {"Down", "Down"},   {"F10", "F10"},   PRELOAD_ENDED,
-                            {"Space", "space"}, {"F10", "F10"},   {"Enter", "Return"}};
-const Key UNINSTALL_KEYS[] = {{"y", "y"}, {"Enter", "Return"}};
-
-// `preload_out`: the host file that the pre-loaded driver's output goes to.
-template <size_t N>
-std::string key_list(const Key (&keys)[N], bool vxpc, const std::string& preload_out = "") {
-    std::string s;
-    for (const Key& k : keys) {
-        if (!k.vxpc && vxpc) continue;
-        const std::string key =
-            k.vxpc ? (vxpc ? k.vxpc : k.xdotool) : "until:" + preload_out + "|resident";
-        s += (s.empty() ? "" : vxpc ? "," : " ") + key;
-    }
-    return s;
+// English, the enabler and CD-ROM driver component (its text file is on disk
+// 2), automatic mode, the closing screen. vxpc changes to disk 2 and back to
+// disk 1 when asked; in DOSBox both disks are in the one folder, so it is not
+// asked. DOSBox waits until the enabler that the installer pre-loads through
+// DEVICE.COM (with its 2-second pause) has ended, and until the start-up files
+// are written: keys typed meanwhile would reach a menu that then flushes them.
+const char* const VXPC_INSTALL = "e,Space,F10,Space,F10,disk:2,Enter,disk:1,Enter,Enter";
+std::string dosbox_install(const fs::path& c) {
+    return "e space F10 until:" + (c / "D001.$$$").string() +
+           "|resident space F10 until:" + (c / "VX" / "UNINST.TXT").string() + "|VXCD= Return";
 }
+const char* const VXPC_UNINSTALL = "y,Enter";
+const char* const DOSBOX_UNINSTALL = "y Return";
 
 bool have(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) == 0;
@@ -102,24 +90,18 @@ class DosBox : public ::testing::Test {
         for (const char* tool : {"dosbox", "Xvfb", "xdotool"}) {
             if (!have(tool)) GTEST_SKIP() << tool << " is not installed (make deps)";
         }
-        image_ = BUILD / "disks" / "VXDISK1.IMG";
-        ASSERT_TRUE(fs::exists(image_)) << "the floppy images are built with the programs";
+        folder_ = BUILD / "disks" / "VXDISKS";
+        ASSERT_TRUE(fs::is_directory(folder_)) << "the floppy disks are built with the programs";
         root_ =
             BUILD / "test-dosbox" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         seed(root_ / "box");
         seed(root_ / "vxpc");
-        // vxpc runs the installer's host build; its disk 1 carries the real
-        // UNINST.EXE, so the copy it makes is the same file DOSBox copies.
-        fs::copy(BUILD / "demo" / "disk1", root_ / "disk1", fs::copy_options::recursive);
-        fs::copy_file(BUILD / "dos32" / "UNINST.EXE", root_ / "disk1" / "UNINST.EXE",
-                      fs::copy_options::overwrite_existing);
-        fs::create_directories(root_ / "tools");
-        fs::copy_file(BUILD / "dos32" / "VXSHELL.EXE", root_ / "tools" / "VXSHELL.EXE");
-        write(root_ / "machine.ini", "[drives]\nA = " + (root_ / "disk1").string() + ";" +
-                                         (BUILD / "demo" / "disk2").string() +
-                                         "\nC = " + (root_ / "vxpc").string() +
-                                         "\n[environment]\nPATH = C:\\DOS\n");
+        for (const char* disk : {"disk1", "disk2"})
+            fs::copy(BUILD / "demo" / disk, root_ / disk, fs::copy_options::recursive);
+        write(root_ / "machine.ini",
+              "[drives]\nA = " + (root_ / "disk1").string() + ";" + (root_ / "disk2").string() +
+                  "\nC = " + (root_ / "vxpc").string() + "\n[environment]\nPATH = C:\\DOS\n");
     }
 
     int vxpc(const std::string& cd, const std::string& keys, const std::string& program) const {
@@ -129,42 +111,35 @@ class DosBox : public ::testing::Test {
         return std::system(cmd.c_str());
     }
 
+    // DOSBox's own COMMAND.COM runs everything, the installer's copies included.
     int dosbox(const std::vector<std::string>& run, const std::string& keys, bool floppy) const {
         std::string cmd = "python3 " + quoted(SOURCE / "tests" / "dosbox" / "run_dosbox.py");
-        if (floppy) cmd += " --drive A=" + quoted(image_);
-        cmd += " --drive C=" + quoted(root_ / "box") + " --drive D=" + quoted(root_ / "tools");
-        // DOSBox's own COPY refuses /V; the test shell drops the switch.
-        cmd += " --run 'SET COMSPEC=D:\\VXSHELL.EXE'";
+        if (floppy) cmd += " --drive A=" + quoted(folder_);
+        cmd += " --drive C=" + quoted(root_ / "box");
         for (const std::string& r : run) cmd += " --run '" + r + "'";
-        cmd += " --keys '" + keys + "' --pace 0.3 --timeout 60";
+        cmd += " --keys '" + keys + "' --pace 0.3 --timeout 90";
         return std::system(cmd.c_str());
     }
 
-    fs::path root_, image_;
+    fs::path root_, folder_;
 };
 
-TEST_F(DosBox, InstallationThenUninstallationMatchVxpc) {
-    ASSERT_NE(vxpc("A:\\", key_list(INSTALL_KEYS, true), "VXINST.EXE"), -1);
+TEST_F(DosBox, InstallationFromTheDisksThenUninstallationMatchVxpc) {
+    ASSERT_EQ(WEXITSTATUS(vxpc("A:\\", VXPC_INSTALL, "VXINST.EXE")), 3);
     // DOSBox has no TEMP: the installer's work file is C:\D001.$$$.
-    ASSERT_EQ(dosbox({"A:", "VXINST.EXE"},
-                     key_list(INSTALL_KEYS, false, (root_ / "box" / "D001.$$$").string()), true),
-              0);
+    ASSERT_EQ(dosbox({"A:", "VXINST.EXE"}, dosbox_install(root_ / "box"), true), 0);
 
     const auto want = tree(root_ / "vxpc");
     const auto got = tree(root_ / "box");
-    ASSERT_TRUE(want.count("VX/UNINST.TXT")) << "vxpc did not install";
-    for (const char* name : {"CONFIG.SYS", "AUTOEXEC.BAT", "VX/UNINST.TXT", "VX/UNINST.EXE"}) {
+    ASSERT_TRUE(want.count("VX/VXCDINFO.TXT")) << "vxpc did not install the file of disk 2";
+    for (const char* name :
+         {"CONFIG.SYS", "AUTOEXEC.BAT", "VX/UNINST.TXT", "VX/UNINST.EXE", "VX/VXCDINFO.TXT"}) {
         ASSERT_TRUE(got.count(name)) << name << " is missing after the installation in DOSBox";
     }
     EXPECT_EQ(differences(got, want), std::vector<std::string>{}) << "C: after the installation";
 
-    // vxpc runs the uninstaller's host build under the name the user starts.
-    fs::copy_file(BUILD / "demo" / "disk1" / "UNINST.EXE", root_ / "vxpc" / "VX" / "UNINST.EXE",
-                  fs::copy_options::overwrite_existing);
-    ASSERT_NE(vxpc("C:\\VX", key_list(UNINSTALL_KEYS, true), "C:\\VX\\UNINST.EXE"), -1);
-    ASSERT_EQ(dosbox({"C:", "CD \\VX", "C:\\VX\\UNINST.EXE", "CD \\"},
-                     key_list(UNINSTALL_KEYS, false), false),
-              0);
+    ASSERT_NE(vxpc("C:\\VX", VXPC_UNINSTALL, "C:\\VX\\UNINST.EXE"), -1);
+    ASSERT_EQ(dosbox({"C:", "CD \\VX", "C:\\VX\\UNINST.EXE", "CD \\"}, DOSBOX_UNINSTALL, false), 0);
     const auto restored = tree(root_ / "box");
     EXPECT_EQ(differences(restored, tree(root_ / "vxpc")), std::vector<std::string>{})
         << "C: after the uninstallation";
