@@ -162,6 +162,7 @@ pc::Ini machine_ini(const Options& o) {
         // Folders in a machine file are relative to the file itself.
         fs::path base = fs::absolute(o.machine_file).parent_path();
         ini.map_values("drives", [&](const std::string& v) { return absolute_set(v, base); });
+        ini.map_values("seed", [&](const std::string& v) { return absolute_set(v, base); });
     }
     for (const auto& [letter, dirs] : o.drives)
         ini.set("drives", std::string(1, letter), absolute_set(dirs, fs::current_path()));

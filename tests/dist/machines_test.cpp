@@ -1,5 +1,7 @@
 // The machine files shipped beside the demo disks, run as a person would:
-// each PC's card and board answer the kit as its file says.
+// each PC's card and board answer the kit as its file says, and each PC's own
+// hard disk, seeded from the demo seed on first use, takes an installation to
+// its end and then boots what was installed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -33,7 +35,7 @@ class ShippedMachine : public testing::TestWithParam<MachineCase> {
                 ("vx-machines-" + std::to_string(::getpid()) + "-" + GetParam().name);
         fs::remove_all(root_);
         fs::create_directories(root_);
-        for (const char* part : {"disk1", "disk2", "machines"})
+        for (const char* part : {"disk1", "disk2", "machines", "c-seed"})
             fs::copy(demo / part, root_ / part, fs::copy_options::recursive);
     }
     void TearDown() override {
@@ -83,6 +85,124 @@ INSTANTIATE_TEST_SUITE_P(
                     MachineCase{"monochrome", kCompleted, "CD board found at port 0378h", kNoBoard},
                     MachineCase{"windows95", kCompleted, "CD board found at port 0378h", kNoBoard}),
     [](const testing::TestParamInfo<MachineCase>& i) {
+        std::string n = i.param.name;
+        for (char& ch : n)
+            if (ch == '-') ch = '_';
+        return n;
+    });
+
+// An installation on one machine: the keys up to what the machine is there
+// to show and the text then on the screen, the keys of the whole run with the
+// installer's exit status, the board driver the installation puts under the
+// name CONFIG.SYS loads, and a line the boot of the installed PC prints.
+struct InstallCase {
+    std::string name;
+    std::string show_keys, shows;
+    std::string keys;
+    int status;
+    std::string board_driver;  // TETRA-CD.SYS is a copy of it ("": not checked)
+    std::string boot;
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+class ShippedInstallation : public testing::TestWithParam<InstallCase> {
+  protected:
+    void SetUp() override {
+        const fs::path demo = fs::path(VX_BUILD_DIR) / "demo";
+        ASSERT_TRUE(fs::is_directory(demo / "c-seed")) << "the demo disks are not laid out";
+        root_ = fs::temp_directory_path() /
+                ("vx-install-" + std::to_string(::getpid()) + "-" + GetParam().name);
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        for (const char* part : {"disk1", "disk2", "machines", "c-seed"})
+            fs::copy(demo / part, root_ / part, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+    fs::path c() const { return root_ / ("C-" + GetParam().name); }
+
+    int vxpc(const std::string& args, const std::string& keys, std::string* screen) {
+        const fs::path shot = root_ / "screen.txt";
+        std::string cmd = std::string(VX_BUILD_DIR) + "/vxpc --machine " +
+                          (root_ / "machines" / (GetParam().name + ".ini")).string();
+        if (!keys.empty()) cmd += " --keys '" + keys + "' --screen " + shot.string();
+        cmd += " " + args + " </dev/null >" + (root_ / "out.txt").string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(rc));
+        if (screen) *screen = read(keys.empty() ? root_ / "out.txt" : shot);
+        return WEXITSTATUS(rc);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    fs::path root_;
+};
+
+TEST_P(ShippedInstallation, ReachesWhatTheMachineShowsAndItsEnd) {
+    const InstallCase& k = GetParam();
+    ASSERT_FALSE(fs::exists(c()));
+    std::string screen;
+    if (!k.show_keys.empty()) {
+        EXPECT_EQ(vxpc("--cd 'A:\\' -- VXINST.EXE", k.show_keys, &screen), 125);
+        EXPECT_NE(screen.find(k.shows), std::string::npos) << screen;
+        fs::remove_all(c());
+    }
+
+    EXPECT_EQ(vxpc("--cd 'A:\\' -- VXINST.EXE", k.keys, &screen), k.status) << screen;
+    // The seed is there: the option step found SYSTEM.INI and the user's files.
+    EXPECT_TRUE(fs::exists(c() / "WINDOWS" / "WIN.COM"));
+    EXPECT_TRUE(fs::exists(c() / "DOS" / "MSCDEX.EXE"));
+    if (k.status != 3) {
+        EXPECT_EQ(read(c() / "CONFIG.SYS"), read(root_ / "c-seed" / "CONFIG.SYS"))
+            << "an installation that ends early leaves CONFIG.SYS alone";
+        return;
+    }
+    EXPECT_NE(read(c() / "VX" / "UNINST.TXT"), "");
+    if (!k.board_driver.empty()) {
+        EXPECT_EQ(read(c() / "VX" / "TETRA-CD.SYS"), read(c() / "VX" / k.board_driver));
+    }
+
+    std::string booted;
+    vxpc("boot", "", &booted);
+    EXPECT_NE(booted.find(k.boot), std::string::npos) << booted;
+}
+
+// Automatic mode with the PC Card component; interactive mode with the board
+// component (its disk-2 file, then the board step); card-in-socket-b takes
+// both, so the disk-2 file is asked about twice (the second time: overwrite).
+const std::string kAuto = "e,Space,F10,Space,F10,disk:2,Enter,disk:1,Enter,Enter";
+const std::string kBoard = "e,Down,Space,F10,Down,Space,F10,Enter,Enter,disk:2,Enter,disk:1,Enter";
+const std::string kBoth =
+    "e,Space,Down,Space,F10,Down,Space,F10,Enter,Enter,disk:2,Enter,Enter,disk:1,Enter";
+const std::string kNoBoardNotice = "No CD board answered on the printer ports of this computer.";
+const std::string kEnabled = "Initialization using C:\\VX\\VXPOINT.INI completed!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dist, ShippedInstallation,
+    testing::Values(
+        // The board answers after image 1: its driver is taken without a question.
+        InstallCase{"logic-board-1", "", "", kBoard + ",Enter,Enter", 3, "GBOARD.SYS",
+                    "CD board found at port 0378h"},
+        // It answers only after image 2: the installer asks; the standard driver is chosen.
+        InstallCase{"logic-board-2", kBoard, kNoBoardNotice,
+                    kBoard + ",Enter,Down,Space,F10,Enter,Enter", 3, "KBOARD.SYS",
+                    "no CD board answers"},
+        // No board at all: the installer asks; the user ends the installation there.
+        InstallCase{"no-board", kBoard, kNoBoardNotice, kBoard + ",Enter,Space,F10", 0, "", ""},
+        InstallCase{"card-in-socket-b", "", "", kBoth + ",Enter,Enter", 3, "KBOARD.SYS",
+                    "VANTREX CD board found at port 0278h"},
+        InstallCase{"foreign-card", "", "", kAuto, 3, "",
+                    "ERROR: The PC Card in socket A is no VANTREX PC Card!"},
+        InstallCase{"monochrome", "", "", kAuto, 3, "", kEnabled},
+        InstallCase{"windows95", "e", "Windows 95 is running or installed on this computer.",
+                    "e,Enter," + kAuto.substr(2), 3, "", kEnabled}),
+    [](const testing::TestParamInfo<InstallCase>& i) {
         std::string n = i.param.name;
         for (char& ch : n)
             if (ch == '-') ch = '_';

@@ -198,6 +198,46 @@ TEST_F(DosTest, MachineFileDriveEntries) {
     }
 }
 
+// [seed]: a hard drive's folder that does not exist yet starts as a copy of
+// the seed; one that exists is used as it is, whatever the seed holds.
+TEST_F(DosTest, MissingHardDriveFolderIsMadeFromItsSeed) {
+    put(top / "seed" / "CONFIG.SYS", "FILES=30\r\n");
+    put(top / "seed" / "WINDOWS" / "SYSTEM.INI", "[boot]\r\n");
+    const std::string seed = "[seed]\nE = " + (top / "seed").string() + "\n";
+    boot("E = " + (top / "e").string() + "\n", seed);
+    EXPECT_EQ(get(top / "e" / "CONFIG.SYS"), "FILES=30\r\n");
+    EXPECT_EQ(get(top / "e" / "WINDOWS" / "SYSTEM.INI"), "[boot]\r\n");
+    EXPECT_EQ(names(top), "c e seed") << "no copy left beside the drive";
+
+    put(top / "e" / "CONFIG.SYS", "changed\r\n");
+    fs::remove(top / "e" / "WINDOWS" / "SYSTEM.INI");
+    dos.reset();
+    boot("E = " + (top / "e").string() + "\n", seed);
+    EXPECT_EQ(get(top / "e" / "CONFIG.SYS"), "changed\r\n");
+    EXPECT_FALSE(fs::exists(top / "e" / "WINDOWS" / "SYSTEM.INI"));
+
+    struct Bad {
+        std::string text;
+        const char* says;
+    };
+    const std::string drives = "[drives]\nC = " + c.string() + "\nA = " + c.string() + "\n";
+    const Bad bads[] = {
+        {drives + "[seed]\nD = " + (top / "seed").string() + "\n", "does not map"},
+        {drives + "[seed]\nA = " + (top / "seed").string() + "\n", "only a hard drive"},
+        {drives + "[seed]\nC = " + (top / "noseed").string() + "\n", "does not exist"},
+        {drives + "[seed]\nC =\n", "does not exist"},
+    };
+    for (const auto& b : bads) {
+        try {
+            pc::Dos d(pc::Ini::parse(b.text), nullptr);
+            ADD_FAILURE() << "accepted: " << b.text;
+        } catch (const pc::IniError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("line "), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(DosTest, ClosingTheDosCommitsWhatIsOpen) {
     boot();
     dos::FILE* f = dos->open("C:\\LEFT.TXT", "w", nullptr);

@@ -1,9 +1,10 @@
-// The drive table of a machine file: [drives] and [free].
+// The drive table of a machine file: [drives], [free] and [seed].
 #include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "pc/dos/dos.h"
+#include "pc/dos/seed.h"
 #include "pc/machine/ini.h"
 #include "pc/machine/text.h"
 
@@ -53,7 +54,32 @@ std::map<int, uint64_t> fixed_free(const Ini& ini) {
     return out;
 }
 
-std::vector<fs::path> drive_folders(const Ini::Entry& e, int d) {
+// [seed]: the folder a hard drive's missing folder is made from, by drive (a
+// disk set is never made, so its seed is not used).
+std::map<int, const Ini::Entry*> seeds(const Ini& ini) {
+    std::map<int, const Ini::Entry*> out;
+    const Ini::Section* s = ini.section("seed");
+    if (!s) return out;
+    for (const auto& e : s->entries) {
+        int d = drive_letter(e, "seed");
+        const std::string letter = std::string(1, char('A' + d)) + ":";
+        const Ini::Entry* mapped = ini.entry("drives", std::string(1, char('A' + d)));
+        if (!mapped) mapped = ini.entry("drives", letter);
+        if (!mapped)
+            throw IniError(e.line,
+                           "[seed] names drive " + letter + ", which [drives] does not map");
+        if (d < kFirstHardDrive)
+            throw IniError(e.line, "[seed] " + letter + ": only a hard drive (C: to Z:) is seeded");
+        std::error_code ec;
+        if (trim(e.value).empty() || !fs::is_directory(trim(e.value), ec))
+            throw IniError(e.line,
+                           "[seed] " + letter + ": folder " + trim(e.value) + " does not exist");
+        out[d] = &e;
+    }
+    return out;
+}
+
+std::vector<fs::path> drive_folders(const Ini::Entry& e, int d, const Ini::Entry* seed) {
     std::string letter = std::string(1, char('A' + d)) + ":";
     std::vector<fs::path> folders;
     std::string v = e.value;
@@ -73,7 +99,13 @@ std::vector<fs::path> drive_folders(const Ini::Entry& e, int d) {
                 throw IniError(e.line,
                                "drive " + letter + ": folder " + f.string() + " does not exist");
             }
-            fs::create_directories(f, ec);
+            if (seed != nullptr) {
+                std::string why;
+                if (!seed_folder(f, trim(seed->value), why))
+                    throw IniError(seed->line, "drive " + letter + ": " + why);
+            } else {
+                fs::create_directories(f, ec);
+            }
             if (ec) {
                 throw IniError(e.line, "drive " + letter + ": cannot create folder " + f.string() +
                                            ": " + ec.message());
@@ -90,11 +122,13 @@ std::vector<fs::path> drive_folders(const Ini::Entry& e, int d) {
 
 Dos::Dos(const Ini& ini, dos::FILE::Sink console) : console_(std::move(console)) {
     std::map<int, uint64_t> free = fixed_free(ini);
+    const std::map<int, const Ini::Entry*> seed = seeds(ini);
     if (const Ini::Section* s = ini.section("drives")) {
         for (const auto& e : s->entries) {
             int d = drive_letter(e, "drives");
             auto f = free.find(d);
-            drives_.add(d, drive_folders(e, d),
+            auto from = seed.find(d);
+            drives_.add(d, drive_folders(e, d, from == seed.end() ? nullptr : from->second),
                         f == free.end() ? std::nullopt : std::optional<uint64_t>(f->second));
         }
     }

@@ -1,11 +1,10 @@
 // The built-in demo PC: what `vxpc` runs without a machine file.
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "pc/dos/seed.h"
 #include "pc/machine/machine.h"
 
 #ifndef VX_DEMO_DIR
@@ -18,22 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// C: persists between runs; the first run copies the seed into it. The copy is
-// made beside it and renamed, so an interrupted seeding leaves no half drive.
+// C: persists between runs; the first run copies the seed into it.
 void seed_drive_c(const fs::path& demo) {
     std::error_code ec;
-    fs::path c = demo / "C";
-    if (!fs::exists(c, ec)) {
-        fs::path seed = demo / "c-seed";
-        // One seeding folder per process: when two runs start together, the
-        // first rename wins and the other copy is dropped.
-        fs::path tmp = demo / ("C.seeding." + std::to_string(::getpid()));
-        fs::remove_all(tmp, ec);
-        fs::create_directories(tmp, ec);
-        if (fs::is_directory(seed, ec)) fs::copy(seed, tmp, fs::copy_options::recursive, ec);
-        fs::rename(tmp, c, ec);
-        if (ec) fs::remove_all(tmp, ec);
-    }
+    const fs::path c = demo / "C";
+    std::string why;
+    if (!seed_folder(c, demo / "c-seed", why)) throw std::runtime_error("the demo PC's C: " + why);
     // TEMP of the demo environment must exist.
     fs::create_directories(c / "TEMP", ec);
 }

@@ -107,7 +107,7 @@ void check_keys(const Ini& ini, const char* section, std::initializer_list<const
 void check_sections(const Ini& ini) {
     static const char* const known[] = {"drives",   "free",     "environment", "dos",
                                         "video",    "cpu",      "windows",     "pcic",
-                                        "socket a", "socket b", "lpt"};
+                                        "socket a", "socket b", "lpt",         "seed"};
     for (const auto& sec : ini.sections()) {
         bool found = false;
         for (const char* k : known) found = found || lower(sec.name) == k;
