@@ -144,6 +144,28 @@ class ShippedInstallation : public testing::TestWithParam<InstallCase> {
     fs::path root_;
 };
 
+// The example in the file's comment, pasted into a shell in the source folder
+// (here one whose build/ holds vxpc and this copy of the demo), starts the
+// installer on this machine: it waits at the language screen for a key.
+TEST_P(ShippedInstallation, ExampleLineOfTheFileWorksWhenPasted) {
+    const std::string text = read(root_ / "machines" / (GetParam().name + ".ini"));
+    const std::string start = "; build/vxpc ";
+    const size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << "no example line";
+    const std::string line = text.substr(at + 2, text.find('\n', at) - at - 2);
+    const fs::path source = root_ / "source";
+    fs::create_directories(source / "build");
+    fs::create_symlink(fs::path(VX_BUILD_DIR) / "vxpc", source / "build" / "vxpc");
+    fs::create_directory_symlink(root_, source / "build" / "demo");
+    const fs::path shot = root_ / "pasted.txt";
+    // The screen file goes in before the line's own options.
+    const std::string cmd = "cd '" + source.string() + "' && build/vxpc --screen '" +
+                            shot.string() + "' " + line.substr(std::string("build/vxpc ").size()) +
+                            " </dev/null >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 125) << line;
+    EXPECT_NE(read(shot).find("CHOOSE YOUR  LANGUAGE"), std::string::npos) << line;
+}
+
 TEST_P(ShippedInstallation, ReachesWhatTheMachineShowsAndItsEnd) {
     const InstallCase& k = GetParam();
     ASSERT_FALSE(fs::exists(c()));
