@@ -31,7 +31,8 @@ build: deps $(BUILD)/Makefile
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# 1.44 MB FAT12 images of disk 1 and disk 2 in $(BUILD)/disks.
+# 1.44 MB FAT12 images of disk 1 and disk 2 in $(BUILD)/disks, and their files
+# in one folder ($(BUILD)/disks/VXDISKS) for a DOSBox that mounts one image only.
 disks: build
 	cmake --build $(BUILD) --target disks
 
