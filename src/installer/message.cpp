@@ -194,9 +194,9 @@ void datei_kopieren(const char* name, const char* ziel, const char* frage_id, bo
     if (n < 0 || n >= BEFEHL) kopierfehler(name, "fco11");
     dos::system(befehl);
     if (gleicher_inhalt(name, zieldatei)) return;
-    // A command interpreter whose COPY refuses the /V switch (DOSBox's) copies
-    // nothing and says so where the output is discarded: the same copy once
-    // more without it, and only then is it the copy error.
+    // A command interpreter whose COPY refuses the /V switch (DOSBox's says
+    // "Illegal switch", into NUL with the rest) copies nothing: the same copy
+    // once more without it; only when that fails too is it the copy error.
     std::snprintf(befehl, sizeof befehl, "copy %s %s >NUL", name, ziel);
     dos::system(befehl);
     if (!gleicher_inhalt(name, zieldatei)) kopierfehler(name, "fco10");

@@ -1,5 +1,8 @@
 // Directories, current drive and directory, delete, rename, disk sets and the
 // machine file's drive entries.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "dos_fixture.h"
 
 TEST_F(DosTest, CurrentDirectoryIsKeptPerDrive) {
@@ -204,7 +207,16 @@ TEST_F(DosTest, MissingHardDriveFolderIsMadeFromItsSeed) {
     put(top / "seed" / "CONFIG.SYS", "FILES=30\r\n");
     put(top / "seed" / "WINDOWS" / "SYSTEM.INI", "[boot]\r\n");
     const std::string seed = "[seed]\nE = " + (top / "seed").string() + "\n";
+    // A half copy of a run killed while seeding, and one of a run still seeding.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    put(top / ("e.seeding." + std::to_string(dead)) / "CONFIG.SYS", "half");
+    put(top / ("e.seeding." + std::to_string(getppid())) / "CONFIG.SYS", "busy");
     boot("E = " + (top / "e").string() + "\n", seed);
+    EXPECT_FALSE(fs::exists(top / ("e.seeding." + std::to_string(dead))));
+    EXPECT_TRUE(fs::exists(top / ("e.seeding." + std::to_string(getppid()))));
+    fs::remove_all(top / ("e.seeding." + std::to_string(getppid())));
     EXPECT_EQ(get(top / "e" / "CONFIG.SYS"), "FILES=30\r\n");
     EXPECT_EQ(get(top / "e" / "WINDOWS" / "SYSTEM.INI"), "[boot]\r\n");
     EXPECT_EQ(names(top), "c e seed") << "no copy left beside the drive";
