@@ -92,6 +92,19 @@ TEST_F(CpuTest, CodeStoredByTheProgramRunsAsStoredLast) {
     EXPECT_EQ(r.out, "ABCDEF\n");
 }
 
+// REP STOS in each width, up and down, at the end of a segment, over a
+// routine that ran and at an odd address in another segment: memory, DI and
+// CX come out as the CPU leaves them (the fill of plain RAM is done in one go
+// from the second repeat on).
+TEST_F(CpuTest, RepeatedStoresFillAsTheCpuDoes) {
+    put("REPSTOS.COM");
+    auto r = run("REPSTOS");
+    EXPECT_EQ(r.out, "ABCDEFGHI\n");
+    EXPECT_EQ(r.status, 0);
+    r = run("REPSTOS");
+    EXPECT_EQ(r.out, "ABCDEFGHI\n");
+}
+
 // EXEC loads the second child into the memory that the first one left.
 TEST_F(CpuTest, ExecOverAFinishedChildRunsTheNewChild) {
     put("EXECTWO.COM");

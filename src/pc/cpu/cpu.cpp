@@ -220,11 +220,61 @@ struct CpuHooks {
         Engine& e = engine(user);
         e.ran(address, size);
         Cpu& c = *e.owner;
+        if (size <= 3 && address < ram_top) repeat_store(e, c, uc, address, size);
         if (++c.blocks_ >= c.slice_end_ ||
             (c.irq_held_ && c.interrupts_enabled() && !c.protected_mode())) {
             c.slice_over_ = true;
             uc_emu_stop(uc);
         }
+    }
+
+    // REP STOSB/STOSW/STOSD in real mode: the engine runs each repeat as a
+    // block of its own (and the hook above with it), so from the second
+    // repeat on, a fill of plain RAM is done here at once and the block then
+    // finds CX at 0. Each repeat still counts as a block of virtual time.
+    static constexpr uint64_t ram_top = 0xA0000;  // video memory and above: the engine's way
+    static void repeat_store(Engine& e, Cpu& c, uc_engine* uc, uint64_t address, uint32_t size) {
+        const uint8_t* p = c.bus_.ram() + address;
+        unsigned width = 0;
+        if (size == 2 && p[0] == 0xF3 && (p[1] == 0xAA || p[1] == 0xAB))
+            width = p[1] == 0xAA ? 1 : 2;
+        else if (size == 3 && p[2] == 0xAB &&
+                 ((p[0] == 0xF3 && p[1] == 0x66) || (p[0] == 0x66 && p[1] == 0xF3)))
+            width = 4;
+        if (!width || c.protected_mode()) return;
+        uint32_t ecx = 0, edi = 0, eax = 0, eflags = 0, es = 0;
+        uc_reg_read(uc, UC_X86_REG_EFLAGS, &eflags);
+        if (eflags & flag::DIRECTION) return;
+        uc_reg_read(uc, UC_X86_REG_ECX, &ecx);
+        uc_reg_read(uc, UC_X86_REG_EDI, &edi);
+        uc_reg_read(uc, UC_X86_REG_EAX, &eax);
+        uc_reg_read(uc, UC_X86_REG_ES, &es);
+        const uint32_t count = ecx & 0xFFFF, di = edi & 0xFFFF;
+        const uint32_t bytes = count * width;
+        const uint32_t dst = (es & 0xFFFF) * 16 + di;
+        // Within the segment (no wrap), in RAM below video memory, and clear
+        // of the chunk the instruction itself is in.
+        if (count < 2 || di + bytes > 0x10000 || dst + bytes > ram_top) return;
+        const uint64_t code = address >> Bus::chunk_shift;
+        if (code + 1 >= (dst >> Bus::chunk_shift) && code <= (dst + bytes - 1) >> Bus::chunk_shift)
+            return;
+        // Straight into RAM, the chunks noted so that code translated from
+        // them goes; the pattern doubles itself.
+        uint8_t* out = c.bus_.ram() + dst;
+        if (width == 1) {
+            std::memset(out, int(eax & 0xFF), bytes);
+        } else {
+            std::memcpy(out, &eax, width);
+            for (uint32_t done = width; done < bytes; done *= 2)
+                std::memcpy(out + done, out, std::min(done, bytes - done));
+        }
+        c.bus_.note_write(dst, bytes);
+        e.drop_written(c.bus_);
+        ecx &= 0xFFFF0000u;
+        edi = (edi & 0xFFFF0000u) | ((di + bytes) & 0xFFFF);
+        uc_reg_write(uc, UC_X86_REG_ECX, &ecx);
+        uc_reg_write(uc, UC_X86_REG_EDI, &edi);
+        c.blocks_ += count - 1;
     }
 
     static uint32_t on_in(uc_engine*, uint32_t port, int size, void* user) {

@@ -14,6 +14,7 @@ namespace flag {
 constexpr uint32_t CARRY = 0x0001;
 constexpr uint32_t ZERO = 0x0040;
 constexpr uint32_t INTERRUPT = 0x0200;
+constexpr uint32_t DIRECTION = 0x0400;
 }  // namespace flag
 
 struct Regs {
