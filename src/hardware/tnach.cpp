@@ -127,7 +127,11 @@ int cdbord() {
     return on ? 1 : 0;
 }
 
-void cdboardtest() {
+void cdboardtest(char modus) {
+    // Without questions there is only a driver to choose when the copy step put
+    // the board driver in place; otherwise the search would change nothing.
+    if (modus == '1' && !datei_vorhanden(pfad_verbinden(inst().show_installpath(), "tetra-cd.sys")))
+        return;
     ScreenSave copy_a;
     ScreenSave copy_b;
     endheaderf(1, 25);
@@ -143,6 +147,8 @@ void cdboardtest() {
             copy_driver(board_info == 1 ? "kboard.sys" : "gboard.sys");
             break;
         }
+        // Without questions the standard driver that the copy step put in place stays.
+        if (modus == '1') break;
         board_notice();
         const int choice = board_choice(entries);
         if (choice == 0) abbruch_ende();

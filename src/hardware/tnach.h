@@ -9,4 +9,8 @@ class c_nachladen {
 };
 
 int cdbord();
-void cdboardtest();
+// Puts the driver of the board that answers in place as tetra-cd.sys; when no
+// known board answers it asks in mode '2', while mode '1' keeps the standard
+// driver without a question (and, without questions, runs only when the copy
+// step put the board driver tetra-cd.sys in place).
+void cdboardtest(char modus = '2');

@@ -161,8 +161,9 @@ int vxinst_main(pc::Program& p) {
     dos::fcloseall();
     diskettenwechsel(1);
 
-    const int board = cdbord();
-    if (modus != '1' && board == 1) cdboardtest();
+    // Also without questions the board is looked for: the driver of another
+    // board type would find no board at boot.
+    if (cdbord() == 1) cdboardtest(modus);
 
     if (!no_windows) startup_files(sprache, flags, env, modus);
 

@@ -252,11 +252,13 @@ int win_copy(int16_t* flags, int sprache, char modus) {
         dos::fclose(skript);
         return 0;
     }
+    int gewaehlt = 0;
     if (!ohne_zeilenende(zeile).empty()) {
         do {
             if (std::strstr(zeile, "[CALLS]") != nullptr) break;
             KopierEintrag e;
             if (!windows_eintrag(zeile, flags, e)) continue;
+            ++gewaehlt;
             skript = diskette_holen(skript, e.diskette);
             w.win_clear();
             w.win_print(printvor("fco03"));
@@ -273,7 +275,8 @@ int win_copy(int16_t* flags, int sprache, char modus) {
     }
     dos::fclose(skript);
     w.win_clear();
-    w.win_print(printvor("wco02"));
+    // Without a chosen Windows file the step did nothing, and says so.
+    w.win_print(printvor(gewaehlt > 0 ? "wco02" : "wco05"));
     w.win_print(printvor("wco03"));
     if (modus == '2') taste_ganz();
     return 0;

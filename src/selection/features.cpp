@@ -106,6 +106,15 @@ bool teilen(const char* zeile, OptionsZeile& o) {
            o.wort.find(' ') == std::string::npos;
 }
 
+// The step's failure exit: the work file only holds a copy, and the exit does
+// not come back to remove it.
+void fehler(dos::FILE* f, const char* id) {
+    if (f) return;
+    dos::fcloseall();
+    dos::remove(ARBEITSDATEI);
+    datei_fehler(nullptr, printvor(id));
+}
+
 void wort_anhaengen(const char* skriptzeile) {
     OptionsZeile o;
     if (!teilen(skriptzeile, o)) return;
@@ -114,9 +123,9 @@ void wort_anhaengen(const char* skriptzeile) {
     const std::string key = gross(o.schluessel), wort = gross(o.wort);
 
     dos::FILE* ein = dos::fopen(pfad.c_str(), "r");
-    datei_fehler(ein, printvor("feh06"));
+    fehler(ein, "feh06");
     dos::FILE* arbeit = dos::fopen(ARBEITSDATEI, "w");
-    datei_fehler(arbeit, printvor("feh06"));
+    fehler(arbeit, "feh06");
     std::string zeile, eintraege;
     // Whole lines: a long line is not split, so the word never lands inside one.
     while (startup::read_line(ein, zeile)) {
@@ -130,18 +139,20 @@ void wort_anhaengen(const char* skriptzeile) {
     }
     dos::fclose(ein);
     // A work file that could not be written whole must not replace the file.
-    if (dos::fclose(arbeit) != 0) datei_fehler(nullptr, printvor("feh06"));
+    if (dos::fclose(arbeit) != 0) fehler(nullptr, "feh06");
     // The entries are on disk before the file changes: a word the log does not
     // know would stay behind after the uninstallation.
     if (!eintraege.empty()) log_anhaengen(eintraege);
 
-    dos::FILE* aus = dos::fopen(pfad.c_str(), "w");
-    datei_fehler(aus, printvor("feh08"));
+    // The work file is opened first: a failure then finds the file not yet
+    // open for writing, which would replace it with nothing at the exit.
     arbeit = dos::fopen(ARBEITSDATEI, "r");
-    datei_fehler(arbeit, printvor("feh08"));
+    fehler(arbeit, "feh08");
+    dos::FILE* aus = dos::fopen(pfad.c_str(), "w");
+    fehler(aus, "feh08");
     while (startup::read_line(arbeit, zeile)) dos::fputs(zeile.c_str(), aus);
     dos::fclose(arbeit);
-    if (dos::fclose(aus) != 0) datei_fehler(nullptr, printvor("feh08"));
+    if (dos::fclose(aus) != 0) fehler(nullptr, "feh08");
 }
 
 }  // namespace

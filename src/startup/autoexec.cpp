@@ -31,39 +31,6 @@ bool vorbereiten(int unten, bool immer_eine, std::vector<std::string>& zeilen) {
     return true;
 }
 
-bool nennt_mscdex(const std::string& text) {
-    return text.find("mscdex") != std::string::npos || text.find("MSCDEX") != std::string::npos;
-}
-
-// MSCDEX's drive switch in the entry: from its first "/" to the next blank.
-std::string schalter(const std::string& text) {
-    size_t a = text.find('/');
-    if (a == std::string::npos) return "";
-    return text.substr(a, text.find(' ', a) - a);
-}
-
-// The entry merged into active MSCDEX calls; false when no call takes it.
-bool mscdex_mischen(Lines& zeilen) {
-    const std::string sw = schalter(cfg_bef2);
-    bool geliefert = false;
-    for (auto& z : zeilen) {
-        const std::string g = gross(z);
-        if (g.find("MSCDEX") == std::string::npos) continue;
-        switch (mscdexaktiv(g, cfg_bef1, sw)) {
-            case 1:
-                geliefert = true;
-                break;
-            case 2:
-                z = without_end(z) + " " + sw + "\n";
-                geliefert = true;
-                break;
-            default:
-                break;
-        }
-    }
-    return geliefert;
-}
-
 std::string kommentar(size_t max) { return std::string(cfg_bef3).substr(0, max); }
 
 void passen(int16_t* flags, char** env, const std::vector<std::string>& zeilen) {
@@ -123,8 +90,14 @@ void zeile_einfuegen1(int pos) {
     Text arbeit = arbeit_lesen(AUTOEXEC_BAT);
     if (nennt_mscdex(cfg_bef1)) {
         Lines gemischt = split_lines(arbeit);
-        if (mscdex_mischen(gemischt)) {
-            neu_schreiben(AUTOEXEC_BAT, join_lines(gemischt), cfg_bef1);
+        const std::string sw = mscdex_schalter(cfg_bef2);
+        const Mischung m = mscdex_mischen(gemischt, cfg_bef1, sw);
+        if (m.geliefert()) {
+            // The key alone names no word of the user's own call: the switch is
+            // logged as well, so that the uninstaller takes out just that word.
+            log_eintrag(cfg_bef1);
+            if (m.schalter_als_wort) log_eintrag(mischung_eintrag(sw).c_str());
+            neu_schreiben(AUTOEXEC_BAT, join_lines(gemischt), nullptr);
             return;
         }
     }

@@ -45,6 +45,7 @@ void erzeugen(const char* name) {
 }
 
 void anwenden(int16_t* flags, char** env) {
+    aenderungen_neu();
     get_bootdrive();
     if (!datei_vorhanden(boot(CONFIG_SYS.datei))) config_erzuger();
     if (!datei_vorhanden(boot(AUTOEXEC_BAT.datei))) autoexec_erzuger();
@@ -53,7 +54,7 @@ void anwenden(int16_t* flags, char** env) {
         chg_autoexec(flags, env);
     }
     if (menu_in_con_suchen() == 0) {
-        chang_fp_erzeugen(flags);
+        chang_fp_erzeugen(flags, env, false);
         chg_config_menu(flags);
         chg_autoexec_menu(flags, env);
     }
@@ -118,7 +119,7 @@ int chg_cfg(int16_t* flags, int sprache, char** env, char modus) {
                 continue;
             }
             if (wahl == NUR_PROTOKOLL) {
-                chang_fp_erzeugen(flags);
+                chang_fp_erzeugen(flags, env);
                 break;
             }
             if (wahl == ABBRECHEN) {

@@ -10,12 +10,30 @@
 
 namespace startup {
 
-const Startdatei CONFIG_SYS = {"\\config.sys", "\\config.vx", "\\config.$$$",
-                               "feh03",        "feh08",       "fehs1"};
-const Startdatei AUTOEXEC_BAT = {"\\autoexec.bat", "\\autoexec.vx", "\\autoexec.$$$",
-                                 "feh06",          "feh07",         "fehs2"};
+const Startdatei CONFIG_SYS = {"\\config.sys", "\\config.vx", "\\config.$$$", "feh03",
+                               "feh08",        "fehs1",       "fehs5",        "fehs6"};
+const Startdatei AUTOEXEC_BAT = {"\\autoexec.bat", "\\autoexec.vx", "\\autoexec.$$$", "feh06",
+                                 "feh07",          "fehs2",         "fehs7",          "fehs8"};
 
 namespace {
+
+// How far this run has changed each start-up file: the full-drive message
+// tells the user which of these states the file was left in.
+enum class Stand { wie_vorher, enden, eintraege };
+Stand config_stand = Stand::wie_vorher, autoexec_stand = Stand::wie_vorher;
+
+Stand& stand(const Startdatei& s) { return &s == &CONFIG_SYS ? config_stand : autoexec_stand; }
+
+const char* voll_meldung(const Startdatei& s) {
+    switch (stand(s)) {
+        case Stand::enden:
+            return s.enden_voll;
+        case Stand::eintraege:
+            return s.teils_voll;
+        default:
+            return s.schreibfehler;
+    }
+}
 
 constexpr const char* ZWISCHEN = "\\zwischen.$$$";
 
@@ -57,8 +75,11 @@ void ende_sichern(const Startdatei& s, bool immer_eine) {
     const bool leer_am_ende = text == "\n" || (text.size() >= 2 && text.ends_with("\n\n"));
     const bool eine = immer_eine || leer_am_ende;
     text += eine ? "\n" : "\n\n";
-    schreiben(pfad, text, s.lesefehler, s.schreibfehler);
+    schreiben(pfad, text, s.lesefehler, voll_meldung(s));
+    if (stand(s) == Stand::wie_vorher) stand(s) = Stand::enden;
 }
+
+void aenderungen_neu() { config_stand = autoexec_stand = Stand::wie_vorher; }
 
 void sicherung_schreiben(const Startdatei& s) {
     schreiben(boot(s.sicherung), lesen(boot(s.datei), s.lesefehler), s.sicherungsfehler);
@@ -125,7 +146,8 @@ void neu_schreiben(const Startdatei& s, const Text& neu, const char* schluessel)
     // may have been written. It comes before the open: a failure exit must
     // never find the start-up file open for writing.
     if (schluessel) log_eintrag(schluessel);
-    schreiben(boot(s.datei), neu, "feh08", s.schreibfehler);
+    schreiben(boot(s.datei), neu, "feh08", voll_meldung(s));
+    stand(s) = Stand::eintraege;
     dos::remove(boot(s.arbeit).c_str());
 }
 

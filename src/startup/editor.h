@@ -23,8 +23,14 @@ struct Startdatei {
     const char* arbeit;            // "\config.$$$"
     const char* lesefehler;        // cannot be opened for appending or reading
     const char* sicherungsfehler;  // the backup cannot be created
-    const char* schreibfehler;     // the start-up file cannot be written
+    const char* schreibfehler;     // the start-up file cannot be written (nothing changed yet)
+    const char* enden_voll;        // ... after only its end got empty lines in this run
+    const char* teils_voll;        // ... after some of the entries went in
 };
+
+// The run's changes start afresh: until a start-up file is rewritten, a full
+// drive leaves it as it was, and its message says so.
+void aenderungen_neu();
 
 extern const Startdatei CONFIG_SYS;
 extern const Startdatei AUTOEXEC_BAT;

@@ -14,6 +14,8 @@ void startup_fehler(const char* id) {
             dos::remove((drive + work).c_str());
         }
     }
+    // The option step's work file, when its log entry is what could not be written.
+    dos::remove("C:\\mirt.$$$");
     datei_fehler(nullptr, printvor(id));
     dos::exit(0);  // the exit above does not return; this keeps the promise
 }

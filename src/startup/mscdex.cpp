@@ -91,3 +91,53 @@ int mscdexaktiv(const std::string& gross_zeile, const std::string& schluessel,
     }
     return 2;
 }
+
+std::string mscdex_schalter(const std::string& text) {
+    const size_t a = text.find('/');
+    if (a == std::string::npos) return "";
+    return text.substr(a, text.find(' ', a) - a);
+}
+
+bool nennt_mscdex(const std::string& schluessel) {
+    return schluessel.find("mscdex") != std::string::npos ||
+           schluessel.find("MSCDEX") != std::string::npos;
+}
+
+bool hat_wort(const std::string& zeile, const std::string& wort) {
+    if (wort.empty()) return false;
+    const std::string g = gross(zeile), w = gross(wort);
+    size_t i = g.find(' ');
+    while (i != std::string::npos && i < g.size()) {
+        const size_t an = g.find_first_not_of(" \r\n", i);
+        if (an == std::string::npos) break;
+        size_t ende = g.find_first_of(" \r\n", an);
+        if (ende == std::string::npos) ende = g.size();
+        if (g.compare(an, ende - an, w) == 0) return true;
+        i = ende;
+    }
+    return false;
+}
+
+Mischung mscdex_mischen(std::vector<std::string>& zeilen, const std::string& schluessel,
+                        const std::string& schalter) {
+    Mischung m;
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        std::string& z = zeilen[i];
+        const std::string g = gross(z);
+        if (g.find("MSCDEX") == std::string::npos) continue;
+        const int art = mscdexaktiv(g, schluessel, schalter);
+        if (art == 0) continue;
+        if (art == 1) {
+            m.vorhanden.push_back(i);
+        } else {
+            const bool ende = !z.empty() && z.back() == '\n';
+            if (ende) z.pop_back();
+            z += " " + schalter + "\n";
+            m.gemischt.push_back(i);
+        }
+        if (hat_wort(z, schalter)) m.schalter_als_wort = true;
+    }
+    return m;
+}
+
+std::string mischung_eintrag(const std::string& schalter) { return "MSCDEX|" + schalter; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The directory of the newest MSCDEX.EXE on PATH (upper case), or "NICHT".
 std::string suche_nach_mscdex(char** env);
@@ -22,6 +23,32 @@ std::string mscdex_verzeichnis(char** env, bool zeigen);
 // call to merge the switch into.
 int mscdexaktiv(const std::string& gross, const std::string& schluessel,
                 const std::string& schalter);
+
+// MSCDEX's drive switch in an entry text: from its first "/" to the next blank.
+std::string mscdex_schalter(const std::string& text);
+// Whether an entry key names MSCDEX ("mscdex" or "MSCDEX"), so that the entry
+// is merged into an active call.
+bool nennt_mscdex(const std::string& schluessel);
+
+// The merge of one entry into the active MSCDEX calls of AUTOEXEC.BAT's lines
+// (line ends kept): calls that lack the entry get one blank and the switch.
+struct Mischung {
+    std::vector<size_t> gemischt;   // lines that got the switch
+    std::vector<size_t> vorhanden;  // active calls that already have the entry
+    bool geliefert() const { return !gemischt.empty() || !vorhanden.empty(); }
+    // After the merge an active call has the switch as a word of its own: the
+    // uninstaller takes exactly that word out again.
+    bool schalter_als_wort = false;
+};
+Mischung mscdex_mischen(std::vector<std::string>& zeilen, const std::string& schluessel,
+                        const std::string& schalter);
+// Whether a line has `wort` as one of its blank-separated words after the
+// first, without regard to case.
+bool hat_wort(const std::string& zeile, const std::string& wort);
+
+// The uninstall log's [AUTOEXEC] entry for a merged switch, "MSCDEX|/D:VXCD001":
+// a key cannot hold "|", so the entry names no line as a key would.
+std::string mischung_eintrag(const std::string& schalter);
 
 // The newest date seen lives for the installer run; the change step starts it.
 void mscdex_datum_neu();

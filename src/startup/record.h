@@ -16,9 +16,13 @@ std::string schl_wort(const std::string& zeile, int was);
 
 // The CONFIG.SYS and AUTOEXEC.BAT parts; `andere_leer` puts the empty other
 // part in front, as the record's layout wants when only one section has lines.
+// The AUTOEXEC.BAT part points MSCDEX lines at the MSCDEX found on PATH
+// (`env`), and with `mischen` tells an entry for MSCDEX that would go into an
+// active call of C:\AUTOEXEC.BAT as the switch to add to that call.
 std::string chang_con(int16_t* flags, bool andere_leer);
-std::string chang_auto(int16_t* flags, bool andere_leer);
+std::string chang_auto(int16_t* flags, bool andere_leer, char** env = nullptr, bool mischen = true);
 
 // Writes installation directory + "\changes.vx" (nothing when both sections
-// are empty); a failure ends the installer with "feh02".
-void chang_fp_erzeugen(int16_t* flags);
+// are empty); a failure ends the installer with "feh02". `mischen` is false for
+// the start-up-menu variant, which merges nothing.
+void chang_fp_erzeugen(int16_t* flags, char** env = nullptr, bool mischen = true);

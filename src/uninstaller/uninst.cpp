@@ -95,6 +95,7 @@ int uninst_main(pc::Program&) {
     option_weg();
     ver_loeschen();
     sicherungen_weg();
+    arbeitsdateien_weg();
     ende();
     return 0;
 }

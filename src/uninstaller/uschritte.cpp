@@ -63,7 +63,16 @@ void antraege(const char* kopf, const char* datei) {
     const Zeilen schluessel = eintraege(kopf);
     if (schluessel.empty()) return;
     schreiben(MIRT, lesen(datei, "ERROR"), "ERROR");
-    for (const auto& s : schluessel) zei_loeschen(s);
+    for (const auto& s : schluessel) {
+        // "MSCDEX|/D:VXCD001": a switch the installer merged into a call of the
+        // user's own; a key never holds "|".
+        const size_t bar = s.find('|');
+        if (bar == std::string::npos) {
+            zei_loeschen(s);
+        } else {
+            schalter_loeschen(s.substr(0, bar), s.substr(bar + 1));
+        }
+    }
     schreiben(datei, lesen(MIRT, "ERROR"), "ERROR");
     dos::remove(MIRT);
     dos::remove("C:\\DERB.$$$");
@@ -108,6 +117,57 @@ void zei_loeschen(const std::string& schluessel) {
         if (z.find(schluessel) == std::string_view::npos) behalten += z;
     }
     schreiben(DERB, behalten, "ERROR");
+    schreiben(MIRT, lesen(DERB, "ERROR"), "ERROR");
+}
+
+// A comment line, as the installer tells one from an active call: it never
+// merged a switch into such a line.
+static bool kommentar(const std::string& gross_zeile) {
+    const size_t a = gross_zeile.find_first_not_of(' ');
+    if (a == std::string::npos) return false;
+    const std::string rest = gross_zeile.substr(a);
+    const std::string erstes = rest.substr(0, rest.find_first_of(" \n"));
+    return rest[0] == ';' || erstes == "@REM" || rest.rfind("REM", 0) == 0;
+}
+
+std::string schalter_weg(const std::string& zeile, const std::string& schluessel,
+                         const std::string& schalter) {
+    const std::string g = gross(zeile), w = gross(schalter);
+    if (w.empty() || g.find(gross(schluessel)) == std::string::npos || kommentar(g)) return zeile;
+    std::string rumpf = zeile;
+    const bool ende = !rumpf.empty() && rumpf.back() == '\n';
+    if (ende) rumpf.pop_back();
+    size_t i = rumpf.find(' ');
+    if (i == std::string::npos) return zeile;  // the program's own word stays
+    std::string neu = rumpf.substr(0, i);
+    bool weg = false;
+    while (i < rumpf.size()) {
+        const size_t wort_an = rumpf.find_first_not_of(' ', i);
+        if (wort_an == std::string::npos) {
+            neu += rumpf.substr(i);
+            break;
+        }
+        size_t wort_ende = rumpf.find(' ', wort_an);
+        if (wort_ende == std::string::npos) wort_ende = rumpf.size();
+        if (gross(rumpf.substr(wort_an, wort_ende - wort_an)) == w) {
+            neu += rumpf.substr(i, wort_an - 1 - i);  // the word and the one blank before it
+            weg = true;
+        } else {
+            neu += rumpf.substr(i, wort_ende - i);
+        }
+        i = wort_ende;
+    }
+    return weg ? neu + (ende ? "\n" : "") : zeile;
+}
+
+void schalter_loeschen(const std::string& schluessel, const std::string& schalter) {
+    const std::string alt = lesen(MIRT, "ERROR");
+    std::string neu;
+    neu.reserve(alt.size());
+    Zeiger zeiger(alt);
+    for (std::string_view z; zeiger.naechste(z);)
+        neu += schalter_weg(std::string(z), schluessel, schalter);
+    schreiben(DERB, neu, "ERROR");
     schreiben(MIRT, lesen(DERB, "ERROR"), "ERROR");
 }
 
@@ -222,6 +282,20 @@ void sicherungen_weg() {
     dos::remove("C:\\CONFIG.VX");
     zeige_name("C:\\AUTOEXEC.VX");
     dos::remove("C:\\AUTOEXEC.VX");
+}
+
+void arbeitsdateien_weg() {
+    // An installation that was stopped halfway may have left them; they only
+    // ever hold copies.
+    for (const char* name : {"C:\\CONFIG.$$$", "C:\\AUTOEXEC.$$$", "C:\\ZWISCHEN.$$$",
+                             "C:\\MIRT.$$$", "C:\\VER.$$$", "C:\\D001.$$$"})
+        dos::remove(name);
+    const char* temp = dos::getenv("TEMP");
+    if (temp && *temp) {
+        std::string pfad = temp;
+        if (pfad.back() != '\\') pfad += '\\';
+        dos::remove((pfad + "D001.$$$").c_str());
+    }
 }
 
 }  // namespace uninst

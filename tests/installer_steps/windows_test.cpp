@@ -339,12 +339,29 @@ TEST(WinCopy, RetriedWithoutTheVerifySwitch) {
     EXPECT_EQ(steprig::picky_shell().lines.back(), "copy W.DRV C:\\WINDOWS >NUL");
 }
 
+// The closing message says what the step did: wco02 after copying a chosen
+// file, wco05 when no Windows file was chosen (an empty section, or entries of
+// other components only).
+TEST(WinCopy, ClosingMessageSaysWhetherAnythingWasCopied) {
+    Rig rig;
+    rig.script(windows_script({"5|1|FIVE.DRV"}));
+    Rig::file(rig.disk1 / "FIVE.DRV", "five\n");
+    WinCopyRun none = run_win_copy(rig, {}, '2', "");
+    EXPECT_FALSE(none.returned);
+    EXPECT_TRUE(on_screen(none.result, "WCO05 text"));
+    EXPECT_FALSE(on_screen(none.result, "WCO02 text"));
+    WinCopyRun copied = run_win_copy(rig, {5}, '2', "");
+    EXPECT_FALSE(copied.returned);
+    EXPECT_TRUE(on_screen(copied.result, "WCO02 text"));
+    EXPECT_FALSE(on_screen(copied.result, "WCO05 text"));
+}
+
 TEST(WinCopy, EmptySectionShowsOnlyTheClosingMessage) {
     Rig rig;
     rig.script(windows_script({""}));
     WinCopyRun waiting = run_win_copy(rig, {}, '2', "");
     EXPECT_FALSE(waiting.returned);
-    EXPECT_TRUE(on_screen(waiting.result, "WCO02 text"));
+    EXPECT_TRUE(on_screen(waiting.result, "WCO05 text"));
     EXPECT_TRUE(on_screen(waiting.result, "WCO03 text"));
     WinCopyRun automatic = run_win_copy(rig, {}, '1', "");
     EXPECT_TRUE(automatic.returned) << "no key in automatic mode";

@@ -30,8 +30,12 @@ const BoardCase kBoards[] = {
     {"logic_board_second_image", "cdboard-logic-2", '2', true, "KBOARD.SYS", NONE},
     {"no_board", "none", '2', true, "KBOARD.SYS", NONE},
     {"printer", "printer", '2', true, "KBOARD.SYS", NONE},
-    // Without questions the board step does not run: the disk's standard driver stays.
-    {"automatic_keeps_the_standard_driver", "cdboard-logic-1", '1', false, "KBOARD.SYS", NONE},
+    // Without questions the board is looked for all the same and asks nothing:
+    // the driver of the board found, or the disk's standard driver when none answers.
+    {"automatic_demo_board", "cdboard-id", '1', false, "KBOARD.SYS", FOUND},
+    {"automatic_logic_board_first_image", "cdboard-logic-1", '1', false, "GBOARD.SYS", FOUND},
+    {"automatic_logic_board_second_image", "cdboard-logic-2", '1', false, "KBOARD.SYS", NONE},
+    {"automatic_no_board", "none", '1', false, "KBOARD.SYS", NONE},
 };
 
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }

@@ -8,13 +8,13 @@ namespace {
 
 // The script's lines with "#" standing for the installation directory.
 std::string enabler_line(const Plan& p) {
-    return "DEVICE=" + p.directory + "\\VXPOINT.EXE /SA /F" + p.directory + "\\VXPOINT.INI";
+    return "DEVICE=" + p.directory + "\\VXPOINT.EXE /F" + p.directory + "\\VXPOINT.INI";
 }
 std::string cdrom_line(const Plan& p) {
     return "DEVICE=" + p.directory + "\\VXCDROM.SYS /D:VXCD001";
 }
 std::string board_line(const Plan& p) {
-    return "DEVICE=" + p.directory + "\\TETRA-CD.SYS /D:VXCD001";
+    return "DEVICE=" + p.directory + "\\TETRA-CD.SYS /D:VXCD002";
 }
 std::string dir_line(const Plan& p) { return "SET VXCD=" + p.directory; }
 
@@ -89,7 +89,10 @@ std::vector<std::string> log_after(const Plan& p) {
     if (p.has(1)) add(log, {"VXPOINT.EXE", "VXCDROM.SYS"});
     if (p.has(2)) add(log, {"TETRA-CD.SYS"});
     add(log, {"[AUTOEXEC]"});
-    if (p.has(3)) add(log, {"mscdex"});
+    // Each MSCDEX line's key, and the switch merged into the user's own call.
+    if (p.has(3))
+        add(log, {"MSCDEX.EXE /D:VXCD001", "MSCDEX|/D:VXCD001", "MSCDEX.EXE /D:VXCD002",
+                  "MSCDEX|/D:VXCD002"});
     add(log, {"SET VXCD="});
     return log;
 }
@@ -105,8 +108,11 @@ std::string change_record(const Plan& p, const Texts& t) {
                   entry(t.text(l, "cco06") + " [\\vxpoint.exe]", cdrom_line(p));
     if (p.has(2)) config += entry(t.text(l, "cco04"), board_line(p));
     if (config.empty()) config = t.text(l, "cco02");
+    // The seed has an MSCDEX call of the user's own: the record says to add
+    // each switch to it, one after the other.
     if (p.has(3))
-        autoexec += entry(t.text(l, "cco04"), p.directory + "\\MSCDEX.EXE /D:VXCD001 /M:10");
+        autoexec += t.text(l, "cco09") + " /D:VXCD001\n   " + USER_MSCDEX + "\n" +
+                    t.text(l, "cco09") + " /D:VXCD002\n   " + USER_MSCDEX + " /D:VXCD001\n";
     autoexec += entry(t.text(l, "cco05"), dir_line(p));
     return "\n" + t.text(l, "cco03") + "\n\n" + config + "\n" + t.text(l, "cco01") + "\n\n" +
            autoexec;

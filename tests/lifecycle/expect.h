@@ -31,10 +31,11 @@ std::vector<std::string> log_after(const Plan& p);
 // The change record when the user asks for it instead of the changes.
 std::string change_record(const Plan& p, const Texts& t);
 
-// The user's MSCDEX call of the seed, and the same call with the drive switch
-// of the kit merged into it.
+// The user's MSCDEX call of the seed, and the same call with the drive switches
+// of the kit's two drivers merged into it.
 inline const char* const USER_MSCDEX = "C:\\DOS\\MSCDEX.EXE /D:MSCD000 /M:8";
-inline const char* const MERGED_MSCDEX = "C:\\DOS\\MSCDEX.EXE /D:MSCD000 /M:8 /D:VXCD001";
+inline const char* const MERGED_MSCDEX =
+    "C:\\DOS\\MSCDEX.EXE /D:MSCD000 /M:8 /D:VXCD001 /D:VXCD002";
 
 // Lines of CONFIG.SYS and AUTOEXEC.BAT that name a driver or entry of the kit
 // or its installation directory.

@@ -117,7 +117,7 @@ Journey installation(const Plan& p) {
     }
     if (p.has(4) && b.disk() != 2) b.change_to(2, "for the Windows files", {"wco01"});
     if (asks) {
-        b.stop("windows files copied", {"wco01", "wco02", "wco03"});
+        b.stop("windows files copied", {"wco01", p.has(4) ? "wco02" : "wco05", "wco03"});
         b.keys({"Enter"});
     }
     if (b.disk() != 1) b.change_to(1, "after copying");

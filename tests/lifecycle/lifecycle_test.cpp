@@ -48,8 +48,9 @@ void install(const DemoPc& pc, const Plan& p) {
 
 // After the uninstallation: the user's lines back in their order and with CR LF,
 // beside them only what the log cannot name (the empty lines the editing
-// appended, and the drive switch merged into the user's own MSCDEX call). The
-// comment lines above the entries hold their entry keys, so they go with them.
+// appended); the user's own MSCDEX call is back as it was, without the switches
+// merged into it. The comment lines above the entries hold their entry keys, so
+// they go with them.
 void expect_user_lines_back(const DemoPc& pc, const Plan& p, const std::string& file,
                             const std::vector<std::string>& user) {
     SCOPED_TRACE(file);
@@ -62,18 +63,11 @@ void expect_user_lines_back(const DemoPc& pc, const Plan& p, const std::string& 
     EXPECT_EQ(kept, user);
 }
 
-std::vector<std::string> user_autoexec(const DemoPc& pc, bool merged) {
-    std::vector<std::string> user = pc.seed_lines("AUTOEXEC.BAT");
-    std::replace(user.begin(), user.end(), std::string(USER_MSCDEX),
-                 std::string(merged ? MERGED_MSCDEX : USER_MSCDEX));
-    return user;
-}
-
 void expect_uninstalled(const DemoPc& pc, const Plan& p) {
     const std::string top = p.folder().substr(0, p.folder().find('\\'));
     EXPECT_FALSE(pc.exists_c(top)) << "the installation directory, as far as it is empty";
     expect_user_lines_back(pc, p, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"));
-    expect_user_lines_back(pc, p, "AUTOEXEC.BAT", user_autoexec(pc, p.has(3)));
+    expect_user_lines_back(pc, p, "AUTOEXEC.BAT", pc.seed_lines("AUTOEXEC.BAT"));
     EXPECT_EQ(pc.bytes_c("WINDOWS\\SYSTEM.INI"), pc.seed_bytes("WINDOWS\\SYSTEM.INI"));
     // Files copied into the Windows directory are not in the log: they stay.
     std::vector<std::string> files = pc.seed_files("");
@@ -113,7 +107,7 @@ TEST_P(Lifecycle, InstallBootUninstallBoot) {
               plan.has(1))
         << booted;
     EXPECT_EQ(has(booted, DRIVE_FOUND), plan.has(1)) << booted;
-    EXPECT_EQ(has(booted, "/D:MSCD000 /M:8 /D:VXCD001"), plan.has(3)) << booted;
+    EXPECT_EQ(has(booted, "/D:MSCD000 /M:8 /D:VXCD001 /D:VXCD002"), plan.has(3)) << booted;
     EXPECT_EQ(has(booted, BOARD_FOUND), plan.has(2)) << booted;
     EXPECT_FALSE(has(booted, "not found")) << booted;
 
@@ -174,7 +168,8 @@ TEST(Boot, TheResidentCdromDriverLeavesItsFileAFile) {
 
 // A second installation over the first, then one uninstallation: the entries
 // stand once after the second run, each with one comment line (the earlier
-// run's comments go with its entries), and are gone after the uninstallation.
+// run's comments go with its entries), and are gone after the uninstallation,
+// the switches in the user's MSCDEX call too.
 TEST(InstallTwice, UninstallOnce) {
     DemoPc pc;
     Texts texts{pc.disk1()};
@@ -202,7 +197,7 @@ TEST(InstallTwice, UninstallOnce) {
 
     ASSERT_EQ(pc.uninstall().status, 0);
     expect_user_lines_back(pc, second, "CONFIG.SYS", pc.seed_lines("CONFIG.SYS"));
-    expect_user_lines_back(pc, second, "AUTOEXEC.BAT", user_autoexec(pc, true));
+    expect_user_lines_back(pc, second, "AUTOEXEC.BAT", pc.seed_lines("AUTOEXEC.BAT"));
     EXPECT_FALSE(pc.exists_c("VX"));
     // The second run found the option word in place and so did not log it; the
     // log of the first run was replaced by the second's, so the word stays.

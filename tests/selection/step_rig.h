@@ -82,11 +82,12 @@ class Rig {
               "fco04", "fco05", "fco06", "fco07", "fco08", "fco09", "fco10", "fco11", "mac01",
               "mac02", "mac03", "mac04", "mac05", "mac06", "mes01", "mes02", "mes03", "mes04",
               "get04", "gwi01", "gwi02", "gwi03", "gwi04", "gwi05", "gwi06", "gwi07", "wco01",
-              "wco02", "wco03", "wco04", "win01", "win02", "win03", "enh01", "cep01", "cep02",
-              "cep03", "ien01", "ien02", "ien03", "ien04", "ien05", "ien06", "ien07", "ien08",
-              "ien09", "ien10", "ien11", "ien12", "ien13", "ins16", "ins17", "ins18", "ins19",
-              "ins20", "mai02", "mai08", "man01", "man02", "des01", "des02", "hil01", "hil02",
-              "hil03", "hil04", "hil05", "hil06", "hil07", "mak01", "mak02", "mak03", "mak04"})
+              "wco02", "wco03", "wco04", "wco05", "win01", "win02", "win03", "enh01", "cep01",
+              "cep02", "cep03", "ien01", "ien02", "ien03", "ien04", "ien05", "ien06", "ien07",
+              "ien08", "ien09", "ien10", "ien11", "ien12", "ien13", "ins16", "ins17", "ins18",
+              "ins19", "ins20", "mai02", "mai08", "man01", "man02", "des01", "des02", "hil01",
+              "hil02", "hil03", "hil04", "hil05", "hil06", "hil07", "mak01", "mak02", "mak03",
+              "mak04"})
             texts[id] = text_of(id);
         for (int k = 1; k <= 22; ++k) {
             texts["fea0" + std::to_string(k)] = "Component " + std::to_string(k);

@@ -225,6 +225,8 @@ TEST_P(MscdexMerge, MergesOnlyIntoActiveCalls) {
 INSTANTIATE_TEST_SUITE_P(Autoexec, MscdexMerge, ::testing::ValuesIn(kMerges),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Both runs log the merged switch beside the key: the second run's log
+// replaces the first's, and the uninstaller must still find the word.
 TEST(Autoexec, MergedCallIsLeftAsItIsOnTheSecondRun) {
     Rig rig;
     rig.script("", LINE);
@@ -232,8 +234,33 @@ TEST(Autoexec, MergedCallIsLeftAsItIsOnTheSecondRun) {
     rig.run(autoexec_only);
     rig.run(autoexec_only);
     EXPECT_EQ(rig.text_c("AUTOEXEC.BAT"), "C:\\DOS\\MSCDEX.EXE /D:MSCD001 /D:VXCD001\n\n\n");
-    EXPECT_EQ(rig.text_c("VX\\UNINST.TXT"),
-              "[DIRECTORY]\nC:\\VX\n[AUTOEXEC]\n" + KEY + "\n[AUTOEXEC]\n" + KEY + "\n");
+    const std::string run = "[AUTOEXEC]\n" + KEY + "\nMSCDEX|/D:VXCD001\n";
+    EXPECT_EQ(rig.text_c("VX\\UNINST.TXT"), "[DIRECTORY]\nC:\\VX\n" + run + run);
+}
+
+// The switch is logged only where it stands as a word of its own in an active
+// call: a call that has the entry by its key, or the switch inside a longer
+// word, gives the uninstaller no word to take out.
+TEST(Autoexec, MergeEntryOnlyForTheSwitchAsAWord) {
+    struct Case {
+        std::string autoexec;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"C:\\DOS\\MSCDEX.EXE /D:X\n", true},
+        {"C:\\DOS\\MSCDEX.EXE /M:4 /D:VXCD001\n", true},
+        {"C:\\DOS\\MSCDEX.EXE /D:VXCD0012\n", false},
+        {"REM C:\\DOS\\MSCDEX.EXE\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoexec);
+        Rig rig;
+        rig.script("", LINE);
+        rig.write_c("AUTOEXEC.BAT", c.autoexec);
+        rig.run(autoexec_only);
+        const std::string log = rig.text_c("VX\\UNINST.TXT");
+        EXPECT_EQ(log.find("MSCDEX|/D:VXCD001\n") != std::string::npos, c.logged) << log;
+    }
 }
 
 // ---- Start-up-menu variant --------------------------------------------------

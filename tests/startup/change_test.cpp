@@ -315,6 +315,54 @@ TEST_P(RecordLayout, WritesThePartsInTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(Change, RecordLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The record follows AUTOEXEC.BAT editing for MSCDEX: "#" is the MSCDEX found
+// on PATH, and an entry for MSCDEX that would go into an active call of the
+// user's is told as the switch to add to that call (or as already there).
+struct MscdexRecord {
+    const char* name;
+    std::string lines, autoexec, entries;
+};
+
+const std::string MSCDEX_1 = "0|MSCDEX.EXE /D:VXCD001|#\\MSCDEX.EXE /D:VXCD001 /M:10|last|cmt01\n";
+const std::string MSCDEX_2 = "0|MSCDEX.EXE /D:VXCD002|#\\MSCDEX.EXE /D:VXCD002 /M:10|last|cmt01\n";
+
+const MscdexRecord kMscdexRecords[] = {
+    {"active_call", MSCDEX_1, "@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:MSCD000\n",
+     "CCO09 text /D:VXCD001\n   C:\\DOS\\MSCDEX.EXE /D:MSCD000\n"},
+    {"no_call_names_the_mscdex_found", MSCDEX_1, "@ECHO OFF\n",
+     "CCO08 text CCO04 text\n   C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10\n"},
+    {"commented_call", MSCDEX_1, "REM C:\\DOS\\MSCDEX.EXE /D:MSCD000\n",
+     "CCO08 text CCO04 text\n   C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10\n"},
+    {"switch_already_there", MSCDEX_1, "C:\\DOS\\MSCDEX.EXE /D:MSCD000 /D:VXCD001\n",
+     "CCO10 text\n   C:\\DOS\\MSCDEX.EXE /D:MSCD000 /D:VXCD001\n"},
+    {"two_entries_one_call", MSCDEX_1 + MSCDEX_2, "C:\\DOS\\MSCDEX.EXE /D:MSCD000\n",
+     "CCO09 text /D:VXCD001\n   C:\\DOS\\MSCDEX.EXE /D:MSCD000\n"
+     "CCO09 text /D:VXCD002\n   C:\\DOS\\MSCDEX.EXE /D:MSCD000 /D:VXCD001\n"},
+    {"two_entries_no_call", MSCDEX_1 + MSCDEX_2, "",
+     "CCO08 text CCO04 text\n   C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10\n"
+     "CCO09 text /D:VXCD002\n   C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10\n"},
+};
+
+class RecordMscdex : public ::testing::TestWithParam<MscdexRecord> {};
+
+TEST_P(RecordMscdex, TellsTheMergeAndTheMscdexFound) {
+    const MscdexRecord& m = GetParam();
+    Rig rig;
+    rig.env = {"PATH=C:\\DOS"};
+    rig.raw_c("DOS\\MSCDEX.EXE", "MZ");
+    rig.script("", m.lines);
+    rig.write_c("AUTOEXEC.BAT", m.autoexec);
+    const std::string before = rig.bytes_c("AUTOEXEC.BAT");
+    // The user answers "No" to the changes: only the record is written.
+    rig.run([](Lauf& l) { chg_cfg(l.flags, 1, l.env, '2'); }, "", "Down,Enter");
+    EXPECT_EQ(rig.text_c("VX\\CHANGES.VX"),
+              "\nCCO03 text\n\nCCO02 text\n\nCCO01 text\n\n" + m.entries);
+    EXPECT_EQ(rig.bytes_c("AUTOEXEC.BAT"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Change, RecordMscdex, ::testing::ValuesIn(kMscdexRecords),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // ---- Start-up menu and missing files ---------------------------------------
 
 struct MenuLine {

@@ -31,8 +31,9 @@ const std::set<std::string> kInserted = {"REM  CMT01 text",  "DEVICE=C:\\VX\\VXP
                                          "REM  CMT02 text",  "DEVICE=C:\\VX\\VXCD.SYS /D:VXCD001",
                                          "@REM  CMT03 text", "@C:\\VX\\VXTOOL.EXE",
                                          "REM  CMT04 text",  "C:\\VX\\MSCDEX.EXE /D:VXCD001"};
-const char* const kErrors[] = {"FEHS1 text", "FEHS2 text", "FEHS3 text",
-                               "FEHS4 text", "FEH08 text", "FEH02 text"};
+const char* const kErrors[] = {"FEHS1 text", "FEHS2 text", "FEHS3 text", "FEHS4 text",
+                               "FEHS5 text", "FEHS6 text", "FEHS7 text", "FEHS8 text",
+                               "FEH08 text", "FEH02 text"};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -40,6 +41,45 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::string l;
     while (std::getline(s, l)) out.push_back(l);
     return out;
+}
+
+// What each full-drive message says of the file it names, as a test of the
+// file's bytes against the user's own.
+struct Promise {
+    const char* message;
+    const char* file;
+    enum { unchanged, only_ends, some_entries } state;
+};
+const Promise kPromises[] = {
+    {"FEHS1 text", "CONFIG.SYS", Promise::unchanged},
+    {"FEHS5 text", "CONFIG.SYS", Promise::only_ends},
+    {"FEHS6 text", "CONFIG.SYS", Promise::some_entries},
+    {"FEHS2 text", "AUTOEXEC.BAT", Promise::unchanged},
+    {"FEHS7 text", "AUTOEXEC.BAT", Promise::only_ends},
+    {"FEHS8 text", "AUTOEXEC.BAT", Promise::some_entries},
+};
+
+// The file holds what the message told: the old bytes, the old bytes with line
+// ends added at the end only, or at least one inserted line.
+void check_promise(const Promise& p, const std::string& before, const std::string& now) {
+    SCOPED_TRACE(p.message);
+    switch (p.state) {
+        case Promise::unchanged:
+            EXPECT_EQ(now, before);
+            break;
+        case Promise::only_ends:
+            EXPECT_GT(now.size(), before.size());
+            EXPECT_EQ(now.substr(0, before.size()), before);
+            EXPECT_EQ(now.find_first_not_of("\r\n", before.size()), std::string::npos);
+            break;
+        case Promise::some_entries: {
+            bool entry = false;
+            for (const auto& l : lines_of(now))
+                if (kInserted.count(l.substr(0, l.find('\r')))) entry = true;
+            EXPECT_TRUE(entry) << now;
+            break;
+        }
+    }
 }
 
 // The user's lines once each and in order; every other line empty or inserted.
@@ -84,11 +124,21 @@ TEST_F(FullDrive, NoRoomAtAllKeepsCONFIGSYSByteForByte) {
     EXPECT_EQ(rig.bytes_c("AUTOEXEC.BAT"), srig::dos_text(USER_AUTOEXEC));
 }
 
-TEST_F(FullDrive, EveryAmountOfSpaceLeavesCompleteFiles) {
-    std::string done_config, done_autoexec;
+// Runs the step at every amount of free space from none up to three complete
+// runs; collects the full-drive messages told, each checked against its file.
+void scan(const std::string& user_config, const std::string& user_autoexec,
+          std::set<std::string>& told_states) {
+    auto prepare = [&](Rig& rig) {
+        rig.script(CONFIG_LINES, AUTOEXEC_LINES);
+        rig.write_c("CONFIG.SYS", user_config);
+        rig.write_c("AUTOEXEC.BAT", user_autoexec);
+    };
+    std::string done_config, done_autoexec, before_config, before_autoexec;
     {
         Rig rig;
         prepare(rig);
+        before_config = rig.bytes_c("CONFIG.SYS");
+        before_autoexec = rig.bytes_c("AUTOEXEC.BAT");
         ASSERT_EQ(rig.run(apply).status, 40);
         done_config = rig.bytes_c("CONFIG.SYS");
         done_autoexec = rig.bytes_c("AUTOEXEC.BAT");
@@ -103,8 +153,8 @@ TEST_F(FullDrive, EveryAmountOfSpaceLeavesCompleteFiles) {
         const auto r = rig.run(apply);
         const std::string config = rig.bytes_c("CONFIG.SYS");
         const std::string autoexec = rig.bytes_c("AUTOEXEC.BAT");
-        check_complete(config, USER_CONFIG, "CONFIG.SYS");
-        check_complete(autoexec, USER_AUTOEXEC, "AUTOEXEC.BAT");
+        check_complete(config, user_config, "CONFIG.SYS");
+        check_complete(autoexec, user_autoexec, "AUTOEXEC.BAT");
         if (r.status == 40) {
             ++completed;
             EXPECT_EQ(config, done_config);
@@ -115,12 +165,35 @@ TEST_F(FullDrive, EveryAmountOfSpaceLeavesCompleteFiles) {
             bool told = false;
             for (const char* e : kErrors) told = told || srig::on_screen(r, e);
             EXPECT_TRUE(told) << "a failure without its message";
-            for (const char* work : {"CONFIG.$$$", "AUTOEXEC.$$$", "ZWISCHEN.$$$"})
+            for (const Promise& p : kPromises) {
+                if (!srig::on_screen(r, p.message)) continue;
+                told_states.insert(p.message);
+                const bool is_config = std::string(p.file) == "CONFIG.SYS";
+                check_promise(p, is_config ? before_config : before_autoexec,
+                              is_config ? config : autoexec);
+            }
+            for (const char* work : {"CONFIG.$$$", "AUTOEXEC.$$$", "ZWISCHEN.$$$", "MIRT.$$$"})
                 EXPECT_FALSE(rig.exists_c(work));
         }
     }
     EXPECT_GT(failed, 5);
     EXPECT_EQ(completed, 3);
+}
+
+TEST_F(FullDrive, EveryAmountOfSpaceLeavesCompleteFiles) {
+    std::set<std::string> told;
+    scan(USER_CONFIG, USER_AUTOEXEC, told);
+}
+
+// Short start-up files: the rewrite with an entry needs more room than the
+// work files did, so the drive fills after the end lines or some entries went
+// in, and the message says which ("left as it was" would not be true then).
+TEST_F(FullDrive, MessageTellsHowFarTheFileWasChanged) {
+    std::set<std::string> told;
+    scan("FILES=40\n", "@ECHO OFF\n", told);
+    EXPECT_TRUE(told.count("FEHS5 text")) << "CONFIG.SYS never told as changed at its end";
+    EXPECT_TRUE(told.count("FEHS7 text") || told.count("FEHS8 text"))
+        << "AUTOEXEC.BAT never told as changed in part";
 }
 
 TEST_F(FullDrive, ChangeRecordThatDoesNotFitIsTold) {

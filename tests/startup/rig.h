@@ -94,11 +94,11 @@ class Rig {
         fs::create_directories(a);
         fs::create_directories(c / "VX");
         for (const char* id :
-             {"cfg01", "cfg02", "cfg03", "cfg04", "cfg05", "cfg06", "cfg07", "cfg08",
-              "cfg09", "cfg12", "sco01", "sco02", "sco03", "sco04", "cco01", "cco02",
-              "cco03", "cco04", "cco05", "cco06", "cco07", "cco08", "feh01", "feh02",
-              "feh03", "feh06", "feh07", "feh08", "fehs1", "fehs2", "fehs3", "fehs4",
-              "des01", "des02", "cmt01", "cmt02", "cmt03", "cmt04"})
+             {"cfg01", "cfg02", "cfg03", "cfg04", "cfg05", "cfg06", "cfg07", "cfg08", "cfg09",
+              "cfg12", "sco01", "sco02", "sco03", "sco04", "cco01", "cco02", "cco03", "cco04",
+              "cco05", "cco06", "cco07", "cco08", "cco09", "cco10", "feh01", "feh02", "feh03",
+              "feh06", "feh07", "feh08", "fehs1", "fehs2", "fehs3", "fehs4", "fehs5", "fehs6",
+              "fehs7", "fehs8", "des01", "des02", "cmt01", "cmt02", "cmt03", "cmt04"})
             texts[id] = text_of(id);
         write_c("VX\\UNINST.TXT", "[DIRECTORY]\nC:\\VX\n");
     }

@@ -98,16 +98,48 @@ TEST_P(RoundTrip, UserLinesSurviveInOrder) {
 INSTANTIATE_TEST_SUITE_P(Uninst, RoundTrip, ::testing::ValuesIn(kFiles),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// An MSCDEX call of the user's keeps its line; the switch merged into it is not
-// in the log's key, so it stays with the call.
-TEST(RoundTripMscdex, MergedCallStaysWithItsSwitch) {
+// The user's own MSCDEX calls get the kit's switch, and the uninstallation
+// takes out just that word: each line comes back as it was, however its words
+// are spaced and wherever the user's own switches stand, also after a second
+// installation that found the switch already in place.
+struct Call {
+    const char* name;
+    std::string autoexec;
+    int installs;
+};
+
+const Call kCalls[] = {
+    {"one_call", "@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:MSCD001\n", 1},
+    {"spaced_words_and_no_line_end", "C:\\DOS\\MSCDEX.EXE  /D:MSCD001   /M:8  ", 1},
+    {"two_branches", "IF \"%1\"==\"A\" C:\\DOS\\mscdex.exe /d:a\nLH C:\\DOS\\MSCDEX.EXE /D:B /V\n",
+     1},
+    {"installed_twice", "@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:MSCD001 /M:8\n", 2},
+    {"comment_keeps_its_words",
+     "rem C:\\DOS\\MSCDEX.EXE /D:X /D:VXCD001\nC:\\DOS\\MSCDEX.EXE /D:X\n", 1},
+};
+
+void PrintTo(const Call& c, std::ostream* os) { *os << c.name; }
+
+class RoundTripMscdex : public ::testing::TestWithParam<Call> {};
+
+TEST_P(RoundTripMscdex, MergedSwitchGoesAndTheCallStays) {
+    const Call& c = GetParam();
     Rig rig;
     rig.script(CONFIG_LINES, AUTOEXEC_LINES);
-    rig.write_c("AUTOEXEC.BAT", "@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:MSCD001\n");
-    rig.run([](Lauf& l) { chg_cfg(l.flags, 1, l.env, '1'); }, "1");
+    rig.write_c("AUTOEXEC.BAT", c.autoexec);
+    for (int i = 0; i < c.installs; ++i)
+        ASSERT_EQ(rig.run([](Lauf& l) { chg_cfg(l.flags, 1, l.env, '1'); }, "1").status, 40);
+    const std::string installed = rig.text_c("AUTOEXEC.BAT");
+    ASSERT_NE(installed.find(" /D:VXCD001"), std::string::npos) << installed;
     rig.uninstall("Y,Enter");
-    EXPECT_EQ(rig.text_c("AUTOEXEC.BAT"),
-              "@REM  CMT03 text\n@ECHO OFF\nC:\\DOS\\MSCDEX.EXE /D:MSCD001 /D:VXCD001\n\n");
+    std::vector<std::string> user, left;
+    for (const auto& l : lines_of(c.autoexec)) user.push_back(l);
+    for (const auto& l : lines_of(rig.text_c("AUTOEXEC.BAT")))
+        if (!l.empty() && l != "@REM  CMT03 text") left.push_back(l);
+    EXPECT_EQ(left, user) << installed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Uninst, RoundTripMscdex, ::testing::ValuesIn(kCalls),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -131,6 +131,26 @@ TEST(Uninst, FilesAndItsOwnFilesAreDeleted) {
     EXPECT_TRUE(rig.exists_c("VX\\MINE.TXT"));  // so the directory stays
 }
 
+// An installation stopped halfway leaves the installer's fixed-name work files;
+// the uninstaller takes them away with the rest (the pre-load's output in the
+// TEMP directory, or on C: when TEMP was not set), and nothing else of the user's.
+TEST(Uninst, WorkFilesOfAnInterruptedInstallationGo) {
+    for (const bool temp : {true, false}) {
+        SCOPED_TRACE(temp ? "TEMP set" : "no TEMP");
+        Rig rig;
+        if (temp) rig.env = {"TEMP=C:\\TMP"};
+        rig.write_c("VX\\UNINST.TXT", DIR_ONLY);
+        const std::vector<std::string> work = {"CONFIG.$$$",   "AUTOEXEC.$$$",
+                                               "ZWISCHEN.$$$", "MIRT.$$$",
+                                               "VER.$$$",      temp ? "TMP\\D001.$$$" : "D001.$$$"};
+        for (const auto& f : work) rig.write_c(f, "x\n");
+        rig.write_c("TMP\\MINE.$$$", "the user's\n");
+        EXPECT_EQ(rig.uninstall("Y,Enter").status, 0);
+        for (const auto& f : work) EXPECT_FALSE(rig.exists_c(f)) << f;
+        EXPECT_TRUE(rig.exists_c("TMP\\MINE.$$$"));
+    }
+}
+
 TEST(Uninst, FileSectionFollowedByOptionDeletesNothing) {
     Rig rig;
     rig.write_c("VX\\UNINST.TXT", DIR_ONLY + "[FILE]\n[OPTION]\n");
