@@ -205,5 +205,47 @@ TEST(InstallTwice, UninstallOnce) {
               system_ini_after(pc.seed_lines("WINDOWS\\SYSTEM.INI")));
 }
 
+// A PC whose AUTOEXEC.BAT has no MSCDEX call of its own: the installation
+// inserts one with both drivers' names, and the uninstallation takes it out again.
+TEST(Mscdex, CallInsertedWhereTheUserHadNoneGoesWithTheUninstallation) {
+    DemoPc pc;
+    std::vector<std::string> user;
+    for (const auto& line : pc.seed_lines("AUTOEXEC.BAT"))
+        if (line != USER_MSCDEX) user.push_back(line);
+    pc.write_c("AUTOEXEC.BAT", user);
+    const Plan plan{1, '1', "13"};
+    ASSERT_NO_FATAL_FAILURE(install(pc, plan));
+    const auto autoexec = pc.lines_c("AUTOEXEC.BAT");
+    EXPECT_EQ(std::count(autoexec.begin(), autoexec.end(),
+                         std::string("C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10 /D:VXCD002")),
+              1);
+    EXPECT_TRUE(has(pc.boot().out, "Drive switches: /D:VXCD001 /M:10 /D:VXCD002"));
+
+    ASSERT_EQ(pc.uninstall().status, 0);
+    std::vector<std::string> kept;
+    for (const auto& line : pc.lines_c("AUTOEXEC.BAT")) {
+        EXPECT_EQ(line.find("MSCDEX"), std::string::npos) << "left behind: " << line;
+        if (!line.empty()) kept.push_back(line);
+    }
+    EXPECT_EQ(kept, user);
+}
+
+// Answering "No" to the changes with the user's MSCDEX call in AUTOEXEC.BAT:
+// the record says to add each switch to that call, and names no MSCDEX.EXE
+// in the installation directory, where there is none.
+TEST(ChangeRecord, TellsTheSwitchesForTheUsersMscdexCall) {
+    DemoPc pc;
+    Texts texts{pc.disk1()};
+    Plan plan{1, '2', "13", Startup::record_only};
+    const auto r = pc.run(INSTALLER, installation(plan).list());
+    ASSERT_FALSE(r.keys_exhausted) << screen_text(r);
+    ASSERT_EQ(r.status, 3);
+    std::string record = pc::cp437_to_utf8(pc.bytes_c("VX\\CHANGES.VX"));
+    std::erase(record, '\r');
+    EXPECT_EQ(record, change_record(plan, texts));
+    EXPECT_EQ(record.find("C:\\VX\\MSCDEX.EXE"), std::string::npos) << record;
+    EXPECT_EQ(pc.bytes_c("AUTOEXEC.BAT"), pc.seed_bytes("AUTOEXEC.BAT"));
+}
+
 }  // namespace
 }  // namespace life
