@@ -166,6 +166,25 @@ TEST(Boot, TheResidentCdromDriverLeavesItsFileAFile) {
     EXPECT_FALSE(pc.exists_c("VX"));
 }
 
+// The enabler's line names no socket, so a card in socket B is found at boot
+// as one in socket A is (the manual promises "socket A or B").
+TEST(Boot, CardInSocketBIsFound) {
+    DemoPc pc;
+    pc.set("socket A", "card", "none");
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"card", "in"},
+                                                          {"manufacturer", "VANTREX"},
+                                                          {"product", "PCCARD-IDE Adapter"},
+                                                          {"info", "ATAPI CD-ROM"},
+                                                          {"version", "4.1"},
+                                                          {"model", "VANTREX CD-ROM CDR-8X"}})
+        pc.set("socket B", key, value);
+    ASSERT_NO_FATAL_FAILURE(install(pc, {1, '1', "1"}));
+    const std::string booted = pc.boot().out;
+    EXPECT_TRUE(has(booted, CARD_FOUND)) << booted;
+    EXPECT_TRUE(has(booted, DRIVE_FOUND)) << booted;
+}
+
 // A second installation over the first, then one uninstallation: the entries
 // stand once after the second run, each with one comment line (the earlier
 // run's comments go with its entries), and are gone after the uninstallation,
