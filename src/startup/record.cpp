@@ -54,12 +54,14 @@ std::string autoexec_eintraege(int16_t* flags, char** env, bool mischen) {
         if (!z.eintrag) continue;
         for (size_t i = passende(z.praefix, flags).size(); i > 0; --i) {
             const std::string eintrag = autoexec_text(zeile, env, false);
-            if (mischen && !z.schluessel.empty()) {
+            // An entry with no known placement is never written, nor merged.
+            const bool folgen = mischen && platz_wort(z.platz) != Platz::other;
+            if (folgen && !z.schluessel.empty()) {
                 std::erase_if(bild, [&](const std::string& l) {
                     return l.find(z.schluessel) != std::string::npos;
                 });
             }
-            if (mischen && nennt_mscdex(z.schluessel)) {
+            if (folgen && nennt_mscdex(z.schluessel)) {
                 const std::string sw = mscdex_schalter(eintrag);
                 const Lines vorher = bild;
                 const Mischung m = mscdex_mischen(bild, z.schluessel, sw);
@@ -70,7 +72,7 @@ std::string autoexec_eintraege(int16_t* flags, char** env, bool mischen) {
                 if (m.geliefert()) continue;
             }
             aus += platz_text(zeile, z) + "\n   " + eintrag + "\n";
-            if (mischen) bild.push_back(eintrag + "\n");
+            if (folgen) bild.push_back(eintrag + "\n");
         }
     }
     return aus.empty() ? text("cco02") : aus;
