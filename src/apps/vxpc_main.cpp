@@ -46,19 +46,23 @@ const char* const usage_text =
     "  --screen FILE    write the last screen to FILE as text\n"
     "  --trace FILE     write every port and device-memory access to FILE\n"
     "  --realtime       delays take wall-clock time\n"
+    "  --time-limit S   end the run after S seconds of virtual time (status 124)\n"
     "  --help           this text\n"
     "\n"
     "Key list: comma-separated tokens: a single character; a name (Enter, Esc, Tab,\n"
     "Space, Backspace, Del, Ins, Up, Down, Left, Right, Home, End, PgUp, PgDn,\n"
-    "F1-F12, KP+, KP-); \"text\" typed as characters; disk:N inserts disk N of A:.\n"
-    "In the terminal, Esc then a digit is F1-F10 (0 = F10), and Ctrl-D inserts the\n"
-    "next disk of drive A:.\n";
+    "F1-F12, KP+, KP-, Ctrl-Break, Ctrl-C); \"text\" typed as characters; disk:N\n"
+    "inserts disk N of A:.\n"
+    "In the terminal, Esc then a digit is F1-F10 (0 = F10), Ctrl-D inserts the\n"
+    "next disk of drive A:, and Ctrl-C is Ctrl-Break for the program (a second\n"
+    "Ctrl-C within a second ends vxpc).\n";
 
 struct Options {
     std::string machine_file;
     std::vector<std::pair<char, std::string>> drives;
     bool keys_given = false;
     std::string screen_file;
+    std::string time_limit_text;  // as given, for the message
     pc::RunOptions run;
     bool boot = false;
     std::string command_line;
@@ -68,12 +72,17 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// "--name VALUE" or "--name=VALUE".
+// "--name VALUE" or "--name=VALUE". The next word is no value when it is an
+// option word ("--screen -- VER" would write a file named "--"); a value that
+// starts with "--" is given as --name=VALUE.
 bool take_value(const std::vector<std::string>& args, size_t& i, const std::string& name,
                 std::string* value) {
     const std::string& a = args[i];
     if (a == name) {
         if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+        if (args[i + 1].starts_with("--"))
+            throw UsageError(name + " needs a value, not the option word " + args[i + 1] +
+                             " (write " + name + "=VALUE for a value that starts with --)");
         *value = args[++i];
         return true;
     }
@@ -82,6 +91,15 @@ bool take_value(const std::vector<std::string>& args, size_t& i, const std::stri
         return true;
     }
     return false;
+}
+
+// Seconds of virtual time, a whole or decimal number above 0.
+double time_limit(const std::string& v) {
+    char* end = nullptr;
+    const double s = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !(s > 0) || s > 1e9 || !std::isdigit(uint8_t(v[0])))
+        throw UsageError("--time-limit " + v + ": expected seconds above 0, as in 30 or 2.5");
+    return s;
 }
 
 std::pair<char, std::string> drive_option(const std::string& v) {
@@ -122,6 +140,9 @@ Options parse_options(const std::vector<std::string>& args) {
             o.screen_file = v;
         } else if (take_value(args, i, "--trace", &v)) {
             o.run.trace_path = v;
+        } else if (take_value(args, i, "--time-limit", &v)) {
+            o.run.time_limit_s = time_limit(v);
+            o.time_limit_text = v;
         } else if (a.starts_with("--")) {
             throw UsageError("unknown option " + a);
         } else if (a == "boot" && !o.boot) {
@@ -227,9 +248,11 @@ int run(const Options& o) {
         end.status = r.status;
         end.keys_exhausted = r.keys_exhausted;
         end.fault = r.fault;
+        end.time_limit = r.time_limit;
         end.cells = r.cells;
         // The message goes on a line of its own.
-        if ((!r.fault.empty() || r.keys_exhausted) && !r.out.empty() && r.out.back() != '\n')
+        if ((!r.fault.empty() || !r.time_limit.empty() || r.keys_exhausted) && !r.out.empty() &&
+            r.out.back() != '\n')
             std::fputs("\n", stdout);
         std::fflush(stdout);
     } else {
@@ -240,8 +263,16 @@ int run(const Options& o) {
     }
     const bool screen_written = write_screen(o.screen_file, end.cells);
     if (!end.fault.empty()) std::cerr << "vxpc: the program stopped the CPU: " << end.fault << "\n";
-    if (end.keys_exhausted)
+    if (!end.time_limit.empty())
+        std::cerr << "vxpc: the time limit of " << o.time_limit_text
+                  << " s (virtual time) ran out; " << end.time_limit << "\n";
+    if (end.keys_exhausted && !o.keys_given) {
+        std::cerr << "vxpc: the program waited for a key, but there is no terminal to type it ("
+                  << (isatty(STDIN_FILENO) ? "standard output" : "standard input")
+                  << " is not one); give the keys with --keys LIST, as in --keys 'e,Enter'\n";
+    } else if (end.keys_exhausted) {
         std::cerr << "vxpc: the key list ran out while the program waited for a key\n";
+    }
     if (!screen_written && end.status == 0) return bad_usage;
     return end.status;
 }

@@ -88,17 +88,24 @@ TEST_P(VxpcRefuses, WithStatus2AndAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vxpc, VxpcRefuses,
-    ::testing::Values(BadCall{"--bogus", "unknown option --bogus"},
-                      BadCall{"--machine", "--machine needs a value"},
-                      BadCall{"--machine missing.ini VER", "missing.ini"},
-                      BadCall{"--machine bad.ini VER",
-                              "line 4: expected 'key = value' or [section]"},
-                      BadCall{"--machine pc.ini --keys 'Enter,Nope' VER", "unknown key 'Nope'"},
-                      BadCall{"--machine pc.ini --keys disk:5 VER", "disk:5"},
-                      BadCall{"--machine pc.ini --drive 7 VER", "expected X=DIR"},
-                      BadCall{"--machine pc.ini --set NOVALUE VER", "expected NAME=VALUE"},
-                      BadCall{"--machine pc.ini --cd 'C:\\NOPE' VER", "no such directory"},
-                      BadCall{"boot --machine pc.ini VER", "takes no command line"}),
+    ::testing::Values(
+        BadCall{"--bogus", "unknown option --bogus"},
+        BadCall{"--machine", "--machine needs a value"},
+        BadCall{"--machine missing.ini VER", "missing.ini"},
+        BadCall{"--machine bad.ini VER", "line 4: expected 'key = value' or [section]"},
+        BadCall{"--machine pc.ini --keys 'Enter,Nope' VER", "unknown key 'Nope'"},
+        BadCall{"--machine pc.ini --keys disk:5 VER", "disk:5"},
+        BadCall{"--machine pc.ini --drive 7 VER", "expected X=DIR"},
+        BadCall{"--machine pc.ini --set NOVALUE VER", "expected NAME=VALUE"},
+        BadCall{"--machine pc.ini --cd 'C:\\NOPE' VER", "no such directory"},
+        BadCall{"boot --machine pc.ini VER", "takes no command line"},
+        // An option word is no value: no file named "--" is written.
+        BadCall{"--machine pc.ini --screen -- VER", "--screen needs a value"},
+        BadCall{"--machine pc.ini --trace --realtime VER", "--trace needs a value"},
+        BadCall{"--machine --keys Enter VER", "--machine needs a value"},
+        BadCall{"--machine pc.ini --time-limit 0 VER", "expected seconds above 0"},
+        BadCall{"--machine pc.ini --time-limit 5s VER", "expected seconds above 0"},
+        BadCall{"--machine pc.ini --time-limit -- VER", "--time-limit needs a value"}),
     [](const auto& i) { return vxsupport::case_name(i.param.args); });
 
 struct BadMachine {
@@ -134,6 +141,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadMachine{"no_drives_section", "[video]\nadapter = mono\n", "maps no drive"},
         BadMachine{"empty_drives_section", "[drives]\n; none yet\n", "maps no drive"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VxpcCli, OptionWordAfterAnOptionIsRefusedAndNothingIsWritten) {
+    Outcome o = run("--machine pc.ini --screen -- VER");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "--"));
+    EXPECT_EQ(o.out.find("MS-DOS"), std::string::npos) << o.out;
+    // The = form takes any value.
+    o = run("--machine pc.ini --screen=--x -- VER");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "--x"));
+}
+
+// Without a terminal and without --keys, the message says so and how to give keys.
+TEST_F(VxpcCli, NoTerminalAndNoKeysSaysHowToGiveKeys) {
+    Outcome o = run("--machine pc.ini");
+    EXPECT_EQ(o.status, 125);
+    EXPECT_NE(o.err.find("there is no terminal"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("--keys"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("key list ran out"), std::string::npos) << o.err;
+}
+
+TEST_F(VxpcCli, TimeLimitEndsAnEndlessProgramWith124) {
+    pctest::write_file(tmp.path() / "c" / "LOOP.COM", std::string("\xEB\xFE", 2));
+    Outcome o = run("--machine pc.ini --time-limit 1.5 --screen s.txt -- LOOP");
+    EXPECT_EQ(o.status, 124);
+    EXPECT_NE(o.err.find("vxpc: the time limit of 1.5 s (virtual time) ran out"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(":0100"), std::string::npos) << o.err;
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "s.txt"));
+    // A program that ends in time is not touched.
+    EXPECT_EQ(run("--machine pc.ini --time-limit 1.5 -- VER").status, 0);
+}
 
 TEST_F(VxpcCli, ScreenFileThatCannotBeWrittenFailsBeforeRunning) {
     for (const char* screen : {"nodir/screen.txt", "c"}) {
@@ -216,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VxpcCli, HelpListsTheOptions) {
     Outcome o = run("--help");
     EXPECT_EQ(o.status, 0);
-    for (const char* opt :
-         {"--machine", "--drive", "--cd", "--set", "--keys", "--screen", "--trace", "--realtime"})
+    for (const char* opt : {"--machine", "--drive", "--cd", "--set", "--keys", "--screen",
+                            "--trace", "--realtime", "--time-limit", "Ctrl-Break"})
         EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
 }
 

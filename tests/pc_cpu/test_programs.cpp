@@ -7,6 +7,7 @@
 
 #include "cpu_fixture.h"
 #include "pc/api.h"
+#include "pc/bios/clock.h"
 #include "pc/bus/bus.h"
 #include "pc/cpu/cpu.h"
 #include "pc/dos/images.h"
@@ -125,6 +126,52 @@ TEST_F(CpuTest, KeysComeFromTheKeyList) {
     opt.keys = "a,Enter";
     auto r = run("KEYS", opt);
     EXPECT_EQ(r.out, "1E61 1C0D \n");
+}
+
+struct BreakCase {
+    const char* tail;
+    const char* out;
+    int status;
+};
+
+class CpuBreakTest : public CpuTest, public ::testing::WithParamInterface<BreakCase> {};
+
+// Ctrl-Break puts 0000h into the buffer and sets the BIOS flag; the console
+// call after it runs int 23h: a handler's IRET (or RETF with carry clear) runs
+// the call again, RETF with carry set and DOS's own handler end the program.
+TEST_P(CpuBreakTest, CtrlBreakRunsInt23hAtTheNextConsoleCall) {
+    put("CTRLBRK.COM");
+    pc::RunOptions opt;
+    opt.keys = "Ctrl-Break";
+    auto r = run(std::string("CTRLBRK ") + GetParam().tail, opt);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_FALSE(r.keys_exhausted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, CpuBreakTest,
+                         ::testing::Values(BreakCase{"i", "ready\nafter 000000800001\n", 5},
+                                           BreakCase{"c", "ready\nafter 000000800001\n", 5},
+                                           BreakCase{"r", "ready\n", 0},
+                                           BreakCase{"", "ready\n", 0}),
+                         [](const auto& i) {
+                             return std::string(*i.param.tail ? i.param.tail : "dos");
+                         });
+
+TEST_F(CpuTest, CtrlCKeyTokenIsCtrlBreakAndTheTimeLimitStopsAnEndlessLoop) {
+    put("CTRLBRK.COM");
+    pc::RunOptions opt;
+    opt.keys = "ctrl-c";
+    EXPECT_EQ(run("CTRLBRK i", opt).out, "ready\nafter 000000800001\n");
+    // jmp $: runs for ever without the limit.
+    write("LOOP.COM", std::string("\xEB\xFE", 2));
+    opt.keys = "";
+    opt.time_limit_s = 2;
+    auto r = run("LOOP", opt);
+    EXPECT_EQ(r.status, 124);
+    EXPECT_NE(r.time_limit.find(":0100"), std::string::npos) << r.time_limit;
+    EXPECT_GE(machine().clock().now_ns(), 2000000000u);
+    EXPECT_LT(machine().clock().now_ns(), 2100000000u);
 }
 
 TEST_F(CpuTest, PortsAndDeviceWindowsGoThroughTheBusAndTheTrace) {

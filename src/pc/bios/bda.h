@@ -29,6 +29,7 @@ constexpr uint16_t cursor_shape = 0x0060;     // end line low, start line high
 constexpr uint16_t crt_port = 0x0063;         // 03D4h colour, 03B4h mono
 constexpr uint16_t ticks = 0x006C;            // dword, 18.2 per second
 constexpr uint16_t midnight = 0x0070;
+constexpr uint16_t break_flag = 0x0071;  // bit 7: Ctrl-Break was pressed
 constexpr uint16_t video_rows = 0x0084;  // rows - 1
 
 constexpr uint16_t crt_colour = 0x03D4, crt_mono = 0x03B4;

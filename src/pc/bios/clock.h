@@ -7,10 +7,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace pc {
 
 class Bus;
+
+// The run's time limit (vxpc --time-limit) ran out while code ran; the message
+// says where the CPU was.
+class TimeLimitReached : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 class Clock {
   public:
@@ -41,6 +50,12 @@ class Clock {
     void bios_tick();
     uint32_t ticks() const;
 
+    // The run ends once this much virtual time has passed (0: no limit); the
+    // CPU checks it between its slices.
+    void set_limit_ns(uint64_t ns) { limit_ns_ = ns; }
+    uint64_t limit_ns() const { return limit_ns_; }
+    bool past_limit() const { return limit_ns_ != 0 && now_ns_ >= limit_ns_; }
+
     // Paces virtual time to the wall clock (vxpc --realtime).
     void set_realtime(bool on);
     bool realtime() const { return realtime_; }
@@ -51,6 +66,7 @@ class Clock {
     Bus& bus_;
     uint64_t loop_ns_;
     uint64_t now_ns_ = 0;
+    uint64_t limit_ns_ = 0;
     bool enabled_ = true;
     bool in_tick_ = false;
     std::array<Vector, 256> vectors_;

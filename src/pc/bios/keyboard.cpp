@@ -12,6 +12,11 @@
 namespace pc {
 
 void Keyboard::push(uint16_t code) {
+    if (code == keys::ctrl_break) {
+        flush();
+        bda::set8(m_.bus(), bda::break_flag, uint8_t(bda::get8(m_.bus(), bda::break_flag) | 0x80));
+        break_raised_ = true;
+    }
     queue_.push_back(code);
     empty_polls_ = 0;
     polls_after_end_ = 0;

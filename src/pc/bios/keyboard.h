@@ -37,7 +37,12 @@ class Keyboard {
 
     explicit Keyboard(Machine& m) : m_(m) {}
 
+    // keys::ctrl_break empties the buffer, leaves its 0000h there, sets the
+    // BIOS break flag and raises the break for int 1Bh.
     void push(uint16_t code);
+    // A Ctrl-Break not yet taken through int 1Bh; taking it clears it.
+    bool break_raised() const { return break_raised_; }
+    void take_break() { break_raised_ = false; }
     uint16_t wait();  // waits for a key and reads it
     uint16_t peek();  // the next key without reading it, 0 when none
     bool ready();     // a key (or the scan code half of one) is waiting
@@ -60,6 +65,7 @@ class Keyboard {
     int empty_polls_ = 0;
     int polls_after_end_ = 0;  // empty status polls since the front-end gave its last key
     int pending_scan_ = -1;    // second half of an extended key read by get_key
+    bool break_raised_ = false;
 };
 
 }  // namespace pc

@@ -36,7 +36,7 @@ struct NamedKey {
     uint16_t code;
 };
 
-constexpr std::array<NamedKey, 20> names = {{
+constexpr std::array<NamedKey, 22> names = {{
     {"enter", enter},
     {"esc", esc},
     {"tab", tab},
@@ -57,6 +57,8 @@ constexpr std::array<NamedKey, 20> names = {{
     {"escape", esc},
     {"delete", del},
     {"return", enter},
+    {"ctrl-break", ctrl_break},
+    {"ctrl-c", ctrl_break},  // as in the terminal
 }};
 
 }  // namespace
@@ -79,6 +81,7 @@ uint16_t for_char(uint8_t c) {
             break;
     }
     if (c >= 0x80) return c;
+    if (c == 0) return ctrl_at;
     if (c >= 1 && c <= 26) {  // Ctrl-A .. Ctrl-Z: the letter's scan code
         char letter = char('a' + c - 1);
         for (const auto& k : layout)

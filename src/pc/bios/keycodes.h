@@ -15,6 +15,11 @@ constexpr uint16_t ins = 0x5200, del = 0x5300;
 constexpr uint16_t kp_plus = 0x4E2B, kp_minus = 0x4A2D;
 constexpr uint16_t f1 = 0x3B00;  // F1..F10 are 3B00h..4400h
 constexpr uint16_t f11 = 0x8500, f12 = 0x8600;
+// Ctrl-Break: what the BIOS puts into the buffer for it (the front-ends give
+// it for the terminal's Ctrl-C); the keyboard also raises the break.
+constexpr uint16_t ctrl_break = 0x0000;
+// Ctrl-2 (Ctrl-@): the NUL character, which must not read as Ctrl-Break.
+constexpr uint16_t ctrl_at = 0x0300;
 
 constexpr uint16_t function_key(int n) {  // 1..12
     return n <= 10 ? uint16_t(f1 + ((n - 1) << 8)) : uint16_t(f11 + ((n - 11) << 8));

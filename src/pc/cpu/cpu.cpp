@@ -198,6 +198,8 @@ struct CpuHooks {
             const uint16_t at = uint16_t(ip - 2);
             if (cs == Cpu::bios_segment && at == Cpu::host_return) {
                 c.stop();
+            } else if (cs == Cpu::bios_segment && n == 0xFF && at >= Cpu::first_trap &&
+                       c.trap(at)) {
             } else if (cs == Cpu::bios_segment &&
                        (at == n * Cpu::stub_stride || (n == 8 && at == Cpu::timer_stub))) {
                 c.service(uint8_t(n));
@@ -367,6 +369,24 @@ void Cpu::init_vectors() {
 }
 
 void Cpu::set_service(uint8_t vector, Service s) { services_[vector] = std::move(s); }
+
+void Cpu::set_trap(uint16_t offset, Service s) {
+    const uint8_t code[2] = {0xCD, 0xFF};
+    memory_.write(linear(bios_segment, offset), code, sizeof code);
+    traps_.emplace_back(offset, std::move(s));
+}
+
+bool Cpu::trap(uint16_t at) {
+    for (auto& [offset, s] : traps_) {
+        if (offset != at) continue;
+        Regs r = regs();
+        const Regs was = r;
+        s(r);
+        update_regs(was, r);
+        return true;
+    }
+    return false;
+}
 
 Regs Cpu::regs() const {
     uint32_t v[10];

@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/cpu/regs.h"
 
@@ -58,6 +60,9 @@ class Cpu {
     static constexpr uint16_t stub_stride = 4;
     static constexpr uint16_t timer_stub = 0x0400;
     static constexpr uint16_t host_return = 0x0410;  // a far call from the host returns here
+    // Host traps: "int FFh" at F000h:offset (from 0420h on) calls the trap's
+    // service with the registers; the service sets where the CPU goes on.
+    static constexpr uint16_t first_trap = 0x0420;
     // The engine restarts a slice with a 16-bit IP; 32-bit code beyond 64 KB
     // resumes through a jump written here (the DOS area at 0500h, the host's).
     static constexpr uint32_t resume_stub = 0x05F0;
@@ -75,6 +80,7 @@ class Cpu {
     // Fills the IVT with the stub addresses and writes the stubs.
     void init_vectors();
     void set_service(uint8_t vector, Service s);
+    void set_trap(uint16_t offset, Service s);
 
     Regs regs() const;
     void set_regs(const Regs& r);
@@ -130,11 +136,13 @@ class Cpu {
     // CS and EIP alone: what every slice needs of the registers.
     void code_position(uint16_t* cs, uint32_t* eip) const;
     void service(uint8_t vector);
+    bool trap(uint16_t at);
     Engine* engine_ = nullptr;
     uc_struct* uc_ = nullptr;
     Bus& bus_;
     BusMemory memory_;
     Service services_[256];
+    std::vector<std::pair<uint16_t, Service>> traps_;
     bool running_ = false;
     bool stop_ = false;
     bool halted_ = false;

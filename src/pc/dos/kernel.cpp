@@ -88,6 +88,7 @@ bool Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
 
 void Kernel::install_services(cpu::Cpu& c) {
     install_bios_services(m_, c);
+    install_break(c);
     c.set_service(0x20, [this](Regs& r) { terminate(r, 0, 0, 0); });
     c.set_service(0x21, [this](Regs& r) { int21(r); });
     c.set_service(0x27,
@@ -229,7 +230,14 @@ void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
         ns = std::max(ns, tick_ns - clock.now_ns() % tick_ns + 1);
     }
     clock.advance(ns);
+    if (clock.past_limit()) {
+        Regs r = c.regs();
+        char at[16];
+        std::snprintf(at, sizeof at, "%04X:%04X", r.cs, unsigned(r.ip()));
+        throw TimeLimitReached("the program still ran at " + std::string(at));
+    }
     deliver_ticks(c);
+    deliver_break(c);
     // What a program writes straight into video memory shows while it runs.
     if (Frontend* f = m_.frontend()) f->refresh_if_due();
 }

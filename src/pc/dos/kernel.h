@@ -96,6 +96,12 @@ class Kernel {
     bool exec_interpreter(cpu::Regs& r, const std::string& given, uint32_t block);
     void terminate(cpu::Regs& r, uint8_t code, uint8_t type, uint16_t keep_paragraphs);
     void unimplemented(cpu::Regs& r, int vector);
+    // Ctrl-Break (kernel_break.cpp): int 1Bh, then int 23h at the next DOS
+    // call that checks for it, as DOS does.
+    void install_break(cpu::Cpu& c);
+    bool break_check(cpu::Regs& r);
+    void deliver_break(cpu::Cpu& c);
+    void break_returned(cpu::Regs& r);
 
     Machine& m_;
     cpu::BusMemory mem_;
@@ -110,8 +116,10 @@ class Kernel {
     uint16_t init_floor_ = 0;      // a boot driver's INIT runs: the arena starts at or above it
     bool arena_for_init_ = false;  // laid during that INIT
     unsigned pending_ticks_ = 0;
-    std::set<int> named_;  // unimplemented functions already named in the trace
-    bool break_flag_ = false;
+    std::set<int> named_;      // unimplemented functions already named in the trace
+    bool break_flag_ = false;  // BREAK ON: every call checks for Ctrl-C
+    bool break_due_ = false;   // int 1Bh came: the next checking call runs int 23h
+    uint16_t break_sp_ = 0;    // SP of the call whose int 23h runs
 };
 
 }  // namespace pc

@@ -73,6 +73,7 @@ void Kernel::unimplemented(Regs& r, int vector) {
 }
 
 void Kernel::int21(Regs& r) {
+    if (break_check(r)) return;
     if (files_->serve(r, current())) return;
     cpu::Memory& mem = mem_;
     switch (r.ah()) {

@@ -24,6 +24,9 @@ class Frontend {
     // A program runs on: a full-screen view that has not been redrawn for a
     // while catches up with what the program drew since.
     virtual void refresh_if_due() {}
+    // The user pressed Ctrl-Break (the terminal's Ctrl-C) while no program
+    // waited for a key; asking clears it.
+    virtual bool take_break() { return false; }
 };
 
 }  // namespace pc

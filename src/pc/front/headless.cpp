@@ -138,6 +138,7 @@ RunResult run_headless_on(Machine& m, const std::string& command_line, const Run
     r.status = end.status;
     r.keys_exhausted = end.keys_exhausted;
     r.fault = end.fault;
+    r.time_limit = end.time_limit;
     r.out = f.out();
     r.cells = std::move(end.cells);
     r.screen = screen_text(r.cells);

@@ -33,12 +33,14 @@ struct RunOptions {
     std::string trace_path;        // host file for the port/memory trace, if any
     bool echo_stdout = false;      // also copy standard output to the host's stdout as written
     bool realtime = false;         // delays and busy loops take wall-clock time
+    double time_limit_s = 0;       // the run ends after this much virtual time (0: never)
 };
 
 struct RunResult {
     int status = 0;  // DOS exit status; 125 when the keys ran out
     bool keys_exhausted = false;
     std::string fault;                // the CPU fault that ended the run ("Invalid opcode at ...")
+    std::string time_limit;           // the time limit ended the run: where the CPU was
     std::string out;                  // DOS standard output as UTF-8 (CP437 mapped)
     std::vector<std::string> screen;  // the last screen: rows of 80 UTF-8 characters
     std::vector<uint8_t> cells;       // the last screen: char, attribute pairs (80 x rows)

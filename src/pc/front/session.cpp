@@ -70,6 +70,8 @@ SessionEnd run_session(Machine& m, Frontend& f, const std::string& command_line,
     }
     if (!opt.cd.empty()) change_to(m, opt.cd);
     if (opt.realtime) m.clock().set_realtime(true);
+    if (opt.time_limit_s > 0)
+        m.clock().set_limit_ns(m.clock().now_ns() + uint64_t(opt.time_limit_s * 1e9));
     std::ofstream trace;
     if (!opt.trace_path.empty()) {
         trace.open(opt.trace_path, std::ios::binary | std::ios::trunc);
@@ -96,6 +98,10 @@ SessionEnd run_session(Machine& m, Frontend& f, const std::string& command_line,
         } catch (const BootstrapRequest& e) {
             end.status = cpu_fault_status;
             end.fault = e.what();
+            end.cells = m.screen().snapshot();
+        } catch (const TimeLimitReached& e) {
+            end.status = cpu_fault_status;
+            end.time_limit = e.what();
             end.cells = m.screen().snapshot();
         } catch (const KeysExhausted& e) {
             end.status = keys_exhausted_status;

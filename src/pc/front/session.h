@@ -17,6 +17,7 @@ struct SessionEnd {
     int status = 0;
     bool keys_exhausted = false;
     std::string fault;           // the CPU fault that ended the run, if any
+    std::string time_limit;      // the time limit ended the run: where the CPU was
     std::vector<uint8_t> cells;  // the last screen
 };
 
@@ -29,7 +30,8 @@ SessionEnd run_session(Machine& m, Frontend& f, const std::string& command_line,
                        const RunOptions& opt);
 
 constexpr int keys_exhausted_status = 125;
-// A program crashed the CPU (or restarted the PC through int 19h).
+// A program crashed the CPU (or restarted the PC through int 19h), or the
+// time limit ran out.
 constexpr int cpu_fault_status = 124;
 
 }  // namespace pc
