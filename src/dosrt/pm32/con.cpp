@@ -177,18 +177,29 @@ void write_video(const uint8_t* src, size_t n) {
     std::memcpy(page(), src, n < limit ? n : limit);
 }
 
+// Ctrl-Break leaves 0000h in the buffer: it is no key for the program, but
+// the moment to let DOS see the break.
 uint16_t bios_key_wait() {
-    RmRegs r;
-    r.eax = 0x0000;
-    pm32::realmode_int(0x16, r);
-    return uint16_t(r.eax);
+    while (true) {
+        RmRegs r;
+        r.eax = 0x0000;
+        pm32::realmode_int(0x16, r);
+        if (uint16_t(r.eax) != 0) return uint16_t(r.eax);
+        pm32::take_break_key();
+    }
 }
 
 uint16_t bios_key_peek() {
-    RmRegs r;
-    r.eax = 0x0100;
-    pm32::realmode_int(0x16, r);
-    return (r.flags & 0x40) ? 0 : uint16_t(r.eax);  // ZF: no key
+    while (true) {
+        RmRegs r;
+        r.eax = 0x0100;
+        pm32::realmode_int(0x16, r);
+        if (r.flags & 0x40) return 0;  // ZF: no key
+        if (uint16_t(r.eax) != 0) return uint16_t(r.eax);
+        r = RmRegs{};
+        pm32::realmode_int(0x16, r);  // the break's 0000h read away
+        pm32::take_break_key();
+    }
 }
 
 int get_key() {

@@ -154,6 +154,12 @@ void discard_replacement(dos::FILE& f) {
 
 namespace dosrt {
 void close_streams() { dos::fcloseall(); }
+
+bool writing_replacement() {
+    for (const dos::FILE& s : streams)
+        if (s.open && s.replace) return true;
+    return false;
+}
 }  // namespace dosrt
 
 namespace dos {

@@ -10,6 +10,7 @@ __attribute__((regparm(2))) void __realmode_int(int n, pm32::RmRegs* r);
 extern uint32_t __rm_base;
 extern uint16_t __rm_psp, __rm_seg, __rm_int8_off;
 extern volatile uint32_t __rm_ticks;
+extern volatile uint8_t __rm_break;
 extern uint32_t __rm_old_int8;
 extern uint8_t __pm_idt[];
 extern uint8_t __pm_fault_stubs[];
@@ -27,6 +28,7 @@ namespace dosrt {
 void heap_init();
 int program_main();  // the program's own main, in its entry file
 void close_streams();
+bool writing_replacement();
 void console_restore();
 }  // namespace dosrt
 
@@ -140,6 +142,24 @@ void realmode_int(int n, RmRegs& r) {
     }
     __realmode_int(n, &r);
     if (shape >= 0) shape_set = shape;
+    if (__rm_break && n == 0x21) end_on_break();
+}
+
+void end_on_break() {
+    if (!__rm_break || terminating) return;
+    // A "w" stream takes its file's place when it is closed: the program
+    // ends once no such file is half written.
+    if (dosrt::writing_replacement()) return;
+    __rm_break = 0;
+    terminate(break_status);
+}
+
+void take_break_key() {
+    // The console call is where DOS checks for the break and runs int 23h.
+    RmRegs r;
+    r.eax = 0x0B00;
+    realmode_int(0x21, r);
+    end_on_break();
 }
 
 void defer_cursor(int x, int y) { cursor_pending = (y & 0xFF) << 8 | (x & 0xFF); }

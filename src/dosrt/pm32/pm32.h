@@ -46,6 +46,15 @@ void remove_cleanup(void (*fn)(void*), void* arg);  // the latest such entry, if
 // Ends at once with a message on the screen (the runtime's own faults).
 [[noreturn]] void fatal(const char* message);
 
+// Ctrl-C and Ctrl-Break: DOS's int 23h is noted in real mode, and the
+// program ends through terminate(break_status) after the DOS call that ran it,
+// at once or as soon as no "w" stream is open (its file would be replaced by
+// a half-written one). The kit's programs end an abort with status 0.
+constexpr int break_status = 0;
+void end_on_break();
+// The keyboard gave Ctrl-Break's 0000h: a console call lets DOS check for it.
+void take_break_key();
+
 // Timer interrupts counted in real mode since the last call; dispatched by the
 // hardware layer to the program's timer handler.
 uint32_t take_ticks();

@@ -30,7 +30,7 @@ p_bss_start:    .long 0
 p_bss_end:      .long 0
 p_stack_top:    .long 0
 
-        .globl __rm_base, __rm_psp, __rm_seg, __rm_ticks, __rm_old_int8, __rm_int8_off
+        .globl __rm_base, __rm_psp, __rm_seg, __rm_ticks, __rm_old_int8, __rm_int8_off, __rm_break
 __rm_base:      .long 0          // linear address of the load module
 __rm_psp:       .word 0          // segment of the PSP
 __rm_seg:       .word 0          // segment of the load module (this code)
@@ -72,6 +72,7 @@ msg_v86:
         // a page that holds code it has translated.
         .balign 16
 __rm_ticks:     .long 0          // timer interrupts seen while the program's hook is on
+__rm_break:     .long 0          // DOS ran int 23h (Ctrl-C, Ctrl-Break) since the last look
 saved_esp:      .long 0
 rm_regs_ptr:    .word 0, 0       // the caller's RmRegs as a real-mode far pointer
 rm_int_ptr:     .word 0          // the INT n of the call in int_table
@@ -120,10 +121,12 @@ start_rm:
         test $1, %al
         jnz in_v86
 
-        // Ctrl-C is not allowed to end the program between its file steps, and
-        // a critical error fails the call instead of asking Abort, Retry, Fail.
+        // Ctrl-C (int 23h) is noted here and ends the program through its
+        // normal exit once the call is back in protected mode, so that its
+        // clean-ups run; a critical error fails the call instead of asking
+        // Abort, Retry, Fail. DOS puts both vectors back at the program's end.
         mov $0x2523, %ax
-        mov $rm_iret, %dx
+        mov $rm_break, %dx
         int $0x21
         mov $0x2524, %ax
         mov $rm_crit, %dx
@@ -196,7 +199,9 @@ refuse:
         mov $0x4C01, %ax
         int $0x21
 
-rm_iret:
+        // DOS runs the call again after the IRET.
+rm_break:
+        movb $1, %cs:__rm_break
         iret
 rm_crit:
         mov $3, %al     // fail the call
