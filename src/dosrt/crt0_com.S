@@ -16,6 +16,22 @@ _start:
         movw    $0xFFF0, %sp            /* high word of ESP cleared: code addresses through ESP */
         movzwl  %sp, %esp
         sti
+        /* Ctrl-C and Ctrl-Break end the program through exit, its clean-ups
+           first; DOS puts the vector back at the program's end. */
+        movw    $0x2523, %ax
+        movw    $break_entry, %dx
+        int     $0x21
         xorl    %ebp, %ebp
         calll   dosrt_start
 1:      jmp     1b
+
+/* int 23h: DOS calls it on the program's stack with the registers of the
+   interrupted call; the segments are the program's again for the C++ side. */
+break_entry:
+        cld
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movzwl  %sp, %esp
+        calll   dosrt_on_break
+2:      jmp     2b

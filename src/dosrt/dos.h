@@ -151,6 +151,8 @@ int split_tail(uint16_t seg, char* store, char** argv, int max_args);
 
 // Ends the program with the exit code (clean-ups run first).
 [[noreturn]] void exit(int code);
+// The status of a program that Ctrl-C or Ctrl-Break ended (through exit).
+constexpr int break_status = 1;
 void run_constructors();  // the static constructors, once, from the start-up
 int atexit(void (*fn)());
 

@@ -79,6 +79,10 @@ void run_constructors() {
 
 }  // namespace dosrt
 
+// Ctrl-C or Ctrl-Break (DOS's int 23h): the program's normal end, with the
+// status of a run that did not finish.
+extern "C" [[noreturn]] void dosrt_on_break() { dosrt::exit(dosrt::break_status); }
+
 extern "C" [[noreturn]] void dosrt_start() {
     using namespace dosrt;
     run_constructors();

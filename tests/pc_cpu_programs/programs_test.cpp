@@ -100,6 +100,29 @@ TEST_F(VxpcProgram, FilesRunsAsInDosBoxWithItsExitCode) {
     EXPECT_FALSE(fs::exists(pc.c() / "FILES.TXT"));
 }
 
+// The real-mode run time holds int 23h: Ctrl-C or Ctrl-Break while the
+// program waits ends it through exit, its clean-up first, with status 1.
+TEST_F(VxpcProgram, CtrlBreakEndsARealModeProgramThroughItsExit) {
+    pc.stage({"HELLO.COM", "HELLOEXE.EXE"});
+    for (const char* program : {"HELLO.COM", "HELLOEXE.EXE"}) {
+        for (const char* key : {"Ctrl-Break", "ctrl-c"}) {
+            SCOPED_TRACE(std::string(program) + " " + key);
+            const vxrun::Outcome o =
+                pc.run({"--drive", "C=c", "--keys", key}, std::string(program) + " /BREAK");
+            EXPECT_NE(o.out.find("arg 1: [/BREAK] 1A2B\nclean-up ran\n"), std::string::npos)
+                << o.out;
+            EXPECT_EQ(o.out.find("key "), std::string::npos) << o.out;
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "");
+        }
+        // Any other key is a key.
+        const vxrun::Outcome o =
+            pc.run({"--drive", "C=c", "--keys", "x"}, std::string(program) + " /BREAK");
+        EXPECT_NE(o.out.find("key 78\nclean-up ran\n"), std::string::npos) << o.out;
+        EXPECT_EQ(o.status, 1);
+    }
+}
+
 // The screen dump shows direct writes and int 10h output where the program
 // put them (its own report went to a file).
 TEST_F(VxpcProgram, VideoMemoryShowsInTheScreenDump) {

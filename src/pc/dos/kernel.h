@@ -100,6 +100,7 @@ class Kernel {
     // call that checks for it, as DOS does.
     void install_break(cpu::Cpu& c);
     bool break_check(cpu::Regs& r);
+    void break_in_read(const cpu::Regs& entry, cpu::Regs& r);
     void deliver_break(cpu::Cpu& c);
     void break_returned(cpu::Regs& r);
 

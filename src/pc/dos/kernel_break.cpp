@@ -87,6 +87,20 @@ bool Kernel::break_check(Regs& r) {
     return true;
 }
 
+// A console read that got Ctrl-Break while it waited: the break's 0000h is
+// no character; the call goes the break's way from its start, and runs again
+// (waiting anew) if the program's handler returns.
+void Kernel::break_in_read(const Regs& entry, Regs& r) {
+    const uint8_t fn = entry.ah() == 0x0C ? entry.al() : entry.ah();
+    if (fn != 0x01 && fn != 0x08 && fn != 0x0A) return;
+    Keyboard& k = m_.keyboard();
+    if (!k.break_raised() || procs_.empty()) return;
+    k.flush();
+    Regs again = entry;
+    if (!break_check(again)) return;
+    r = again;
+}
+
 // Between slices: a Ctrl-Break from the terminal reaches the keyboard, and one
 // raised there goes through int 1Bh as soon as the CPU takes interrupts.
 void Kernel::deliver_break(cpu::Cpu& c) {

@@ -73,8 +73,12 @@ void Kernel::unimplemented(Regs& r, int vector) {
 }
 
 void Kernel::int21(Regs& r) {
+    const Regs entry = r;
     if (break_check(r)) return;
-    if (files_->serve(r, current())) return;
+    if (files_->serve(r, current())) {
+        break_in_read(entry, r);
+        return;
+    }
     cpu::Memory& mem = mem_;
     switch (r.ah()) {
         case 0x00:
