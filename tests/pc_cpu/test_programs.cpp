@@ -150,10 +150,10 @@ TEST_P(CpuBreakTest, CtrlBreakRunsInt23hAtTheNextConsoleCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, CpuBreakTest,
-                         ::testing::Values(BreakCase{"i", "ready\nafter 000000800001\n", 5},
-                                           BreakCase{"c", "ready\nafter 000000800001\n", 5},
-                                           BreakCase{"r", "ready\n", 0},
-                                           BreakCase{"", "ready\n", 0}),
+                         ::testing::Values(BreakCase{"i", "ready\n^C\nafter 000000800001\n", 5},
+                                           BreakCase{"c", "ready\n^C\nafter 000000800001\n", 5},
+                                           BreakCase{"r", "ready\n^C\n", 0},
+                                           BreakCase{"", "ready\n^C\n", 0}),
                          [](const auto& i) {
                              return std::string(*i.param.tail ? i.param.tail : "dos");
                          });
@@ -162,7 +162,7 @@ TEST_F(CpuTest, CtrlCKeyTokenIsCtrlBreakAndTheTimeLimitStopsAnEndlessLoop) {
     put("CTRLBRK.COM");
     pc::RunOptions opt;
     opt.keys = "ctrl-c";
-    EXPECT_EQ(run("CTRLBRK i", opt).out, "ready\nafter 000000800001\n");
+    EXPECT_EQ(run("CTRLBRK i", opt).out, "ready\n^C\nafter 000000800001\n");
     // jmp $: runs for ever without the limit.
     write("LOOP.COM", std::string("\xEB\xFE", 2));
     opt.keys = "";

@@ -109,7 +109,7 @@ TEST_F(VxpcProgram, CtrlBreakEndsARealModeProgramThroughItsExit) {
             SCOPED_TRACE(std::string(program) + " " + key);
             const vxrun::Outcome o =
                 pc.run({"--drive", "C=c", "--keys", key}, std::string(program) + " /BREAK");
-            EXPECT_NE(o.out.find("arg 1: [/BREAK] 1A2B\nclean-up ran\n"), std::string::npos)
+            EXPECT_NE(o.out.find("arg 1: [/BREAK] 1A2B\n^C\nclean-up ran\n"), std::string::npos)
                 << o.out;
             EXPECT_EQ(o.out.find("key "), std::string::npos) << o.out;
             EXPECT_EQ(o.status, 1);

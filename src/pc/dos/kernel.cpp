@@ -5,6 +5,7 @@
 #include "pc/bios/bios_services.h"
 #include "pc/bios/clock.h"
 #include "pc/bios/interrupts.h"
+#include "pc/bios/keyboard.h"
 #include "pc/bus/bus.h"
 #include "pc/dos/device_chain.h"
 #include "pc/dos/dos_data.h"
@@ -126,8 +127,13 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     } pop{*this, nested};
     cpu::Cpu& c = *cpus_.back();
     // A program started by the host finds the CPU as DOS leaves it, whatever
-    // the one before did with it (left it in protected mode, say).
-    if (!nested) c.reset();
+    // the one before did with it (left it in protected mode, say), and no
+    // Ctrl-Break that was pressed before it started (at the DOS prompt).
+    if (!nested) {
+        c.reset();
+        m_.keyboard().take_break();
+        break_due_ = false;
+    }
 
     std::vector<uint8_t> t(tail.begin(), tail.end());
     if (t.size() > 126) t.resize(126);

@@ -82,6 +82,7 @@ bool Kernel::break_check(Regs& r) {
     }
     if (!break_due_ || !checks_break(r.ah(), break_flag_)) return false;
     break_due_ = false;
+    m_.console_output("^C\r\n", 4);  // DOS shows where the break was taken
     break_sp_ = r.sp();
     r.eip = break_23_stub;
     return true;

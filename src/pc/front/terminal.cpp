@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "pc/bios/keycodes.h"
 #include "pc/bios/screen.h"
 #include "pc/dos/dos.h"
 #include "pc/front/cp437.h"
@@ -45,6 +47,11 @@ struct Restore {
     volatile sig_atomic_t full_screen = 0;
     char leave[256] = {};  // the sequence that ends the full-screen view
     int resize_pipe[2] = {-1, -1};
+    // Ctrl-C: the first is Ctrl-Break for the program, a second within a
+    // second ends vxpc.
+    volatile sig_atomic_t break_pending = 0;
+    volatile sig_atomic_t interrupted = 0;
+    timespec last_interrupt{};
 };
 Restore restore_state;
 
@@ -72,13 +79,27 @@ void on_fatal_signal(int sig) {
     raise(sig);
 }
 
+void on_interrupt(int sig) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const timespec& was = restore_state.last_interrupt;
+    const long long since_ns =
+        (now.tv_sec - was.tv_sec) * 1000000000LL + (now.tv_nsec - was.tv_nsec);
+    if (restore_state.interrupted && since_ns < 1000000000LL) {
+        on_fatal_signal(sig);
+        return;
+    }
+    restore_state.interrupted = 1;
+    restore_state.last_interrupt = now;
+    restore_state.break_pending = 1;
+}
+
 void on_resize(int) {
     char c = 'r';
     if (restore_state.resize_pipe[1] >= 0) (void)!::write(restore_state.resize_pipe[1], &c, 1);
 }
 
-constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 // DOS colour numbers in curses order.
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -96,6 +117,34 @@ void append_cap(std::string& out, const char* name) {
     if (s && s != reinterpret_cast<char*>(-1)) out += s;
 }
 
+bool has_cap(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s && s != reinterpret_cast<char*>(-1) && *s;
+}
+
+// A cell the adapter shows as nothing: foreground as background (colour),
+// black on black (monochrome).
+bool invisible(uint8_t attr, bool mono) {
+    return mono ? (attr & 0x77) == 0 : (attr & 0x0F) == ((attr >> 4) & 0x07);
+}
+
+// The DOS screen as the terminal's own text: its rows down to the last one
+// that holds anything, trailing blanks left out.
+std::string screen_lines(std::vector<uint8_t> cells, bool mono) {
+    for (size_t i = 0; i + 1 < cells.size(); i += 2)
+        if (invisible(cells[i + 1], mono)) cells[i] = ' ';
+    std::vector<std::string> rows = screen_text(cells);
+    while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos)
+        rows.pop_back();
+    std::string out;
+    for (std::string& r : rows) {
+        const size_t end = r.find_last_not_of(' ');
+        r.erase(end == std::string::npos ? 0 : end + 1);
+        out += r + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 struct TerminalFrontend::Impl {
@@ -103,6 +152,12 @@ struct TerminalFrontend::Impl {
     bool tty_in = isatty(STDIN_FILENO);
     SCREEN* scr = nullptr;
     bool full = false;
+    // A terminal that cannot place the cursor (TERM=dumb): the screen is
+    // printed as text where a program waits for a key.
+    bool dumb = false;
+    bool text_screen = false;
+    std::vector<uint8_t> printed;   // the screen last printed that way
+    std::vector<uint8_t> at_enter;  // the screen when the full-screen view began
     bool too_small = false;
     bool bright_colours = false;
     std::vector<uint8_t> shown;
@@ -122,6 +177,10 @@ struct TerminalFrontend::Impl {
         sa.sa_handler = on_fatal_signal;
         sigemptyset(&sa.sa_mask);
         for (int s : fatal_signals) sigaction(s, &sa, nullptr);
+        sa.sa_handler = on_interrupt;
+        sigaction(SIGINT, &sa, nullptr);
+        restore_state.break_pending = 0;
+        restore_state.interrupted = 0;
         sa.sa_handler = on_resize;
         sa.sa_flags = SA_RESTART;
         sigaction(SIGWINCH, &sa, nullptr);
@@ -129,7 +188,8 @@ struct TerminalFrontend::Impl {
         if (tty_in && tcgetattr(STDIN_FILENO, &restore_state.original) == 0) {
             restore_state.saved = true;
             // Keys one at a time without echo: the DOS program echoes what it
-            // wants. Ctrl-C still raises SIGINT, which restores the terminal.
+            // wants. Ctrl-C still raises SIGINT: Ctrl-Break for the program,
+            // a second one restores the terminal and ends vxpc.
             termios raw = restore_state.original;
             raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
             raw.c_iflag &= tcflag_t(~(ICRNL | IXON));
@@ -145,6 +205,7 @@ struct TerminalFrontend::Impl {
         restore_terminal();
         restore_state.saved = false;
         signal(SIGWINCH, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
         for (int s : fatal_signals) signal(s, SIG_DFL);
         for (int& fd : restore_state.resize_pipe) {
             if (fd >= 0) close(fd);
@@ -153,23 +214,45 @@ struct TerminalFrontend::Impl {
     }
 
     void enter() {
-        if (full) return;
+        if (full || text_screen) return;
+        if (dumb) {
+            start_text_screen();
+            return;
+        }
         if (!scr) {
             use_utf8_locale();
             scr = newterm(nullptr, stdout, stdin);
-            if (!scr) return;  // no usable terminal description: stay in line mode
-            set_term(scr);
+            if (scr) set_term(scr);
+            if (!scr || !has_cap("cup")) {
+                // No usable terminal description or no cursor addressing.
+                if (scr) {
+                    endwin();
+                    delscreen(scr);
+                    scr = nullptr;
+                }
+                const char* term = std::getenv("TERM");
+                std::fprintf(stderr,
+                             "vxpc: this terminal (TERM=%s) cannot place the cursor, which the "
+                             "PC's screen needs (a terminal such as xterm shows it whole); "
+                             "its text is shown here whenever the program waits for a key\n",
+                             term && *term ? term : "not set");
+                dumb = true;
+                start_text_screen();
+                return;
+            }
             std::string leave_seq;
             append_cap(leave_seq, "sgr0");
             append_cap(leave_seq, "cnorm");
             append_cap(leave_seq, "rmcup");
             std::snprintf(restore_state.leave, sizeof restore_state.leave, "%s", leave_seq.c_str());
-            start_colours();
+            // A monochrome adapter has attributes, not colours.
+            if (!m.screen().mono()) start_colours();
         }
         cbreak();
         noecho();
         nonl();
         full = true;
+        at_enter = m.screen().snapshot();
         drawer_depth = m.running().size();
         drawer = drawer_depth ? m.running().back() : nullptr;
         restore_state.full_screen = 1;
@@ -178,19 +261,49 @@ struct TerminalFrontend::Impl {
         draw();
     }
 
+    void start_text_screen() {
+        text_screen = true;
+        printed.clear();
+        drawer_depth = m.running().size();
+        drawer = drawer_depth ? m.running().back() : nullptr;
+    }
+
     // Back to line mode once the program that drew has ended (at the DOS
-    // prompt, say); its last screen stays on the alternate screen.
+    // prompt, say).
     void leave_if_drawer_ended() {
-        if (!full) return;
+        if (!full && !text_screen) return;
         auto& r = m.running();
         if (r.size() < drawer_depth || (drawer_depth && r[drawer_depth - 1] != drawer)) leave();
     }
 
     void leave() {
+        if (text_screen) {
+            print_text_screen();
+            text_screen = false;
+            return;
+        }
         if (!full) return;
         endwin();
         full = false;
         restore_state.full_screen = 0;
+        // The view ends with the alternate screen; the terminal keeps what the
+        // DOS screen shows, unless that is what it showed before the program.
+        std::vector<uint8_t> now = m.screen().snapshot();
+        if (now != at_enter) {
+            std::fflush(stdout);
+            const std::string text = screen_lines(now, m.screen().mono());
+            write_all(STDOUT_FILENO, text.data(), text.size());
+        }
+    }
+
+    // The dumb terminal's view: the screen's text when it changed.
+    void print_text_screen() {
+        std::vector<uint8_t> now = m.screen().snapshot();
+        if (now == printed) return;
+        printed = now;
+        std::fflush(stdout);
+        const std::string text = "----\n" + screen_lines(now, m.screen().mono());
+        write_all(STDOUT_FILENO, text.data(), text.size());
     }
 
     void start_colours() {
@@ -211,7 +324,30 @@ struct TerminalFrontend::Impl {
         return short(1 + (bright_colours ? fg + bg * 16 : (fg & 7) + bg * 8));
     }
 
+    // A monochrome adapter shows no colours: black on white is reverse, white
+    // on black normal, foreground 1 underlined, black on black nothing;
+    // bit 3 is bright and bit 7 blink.
+    void draw_mono_cell(int x, int y, uint8_t ch, uint8_t attr) {
+        const int fg = attr & 7, bg = (attr >> 4) & 7;
+        attr_t a = A_NORMAL;
+        if (invisible(attr, true)) {
+            ch = ' ';
+        } else {
+            if (bg == 7 && fg == 0)
+                a |= A_REVERSE;
+            else if (fg == 1 && bg == 0)
+                a |= A_UNDERLINE;
+            if ((attr & 0x08) && !(a & A_REVERSE)) a |= A_BOLD;
+            if (attr & 0x80) a |= A_BLINK;
+        }
+        wchar_t w[2] = {wchar_t(cp437_glyph(ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, w, a, 0, nullptr);
+        mvadd_wch(y, x, &cc);
+    }
+
     void draw_cell(int x, int y, uint8_t ch, uint8_t attr) {
+        if (m.screen().mono()) return draw_mono_cell(x, y, ch, attr);
         int fg = attr & 0x0F, bg = (attr >> 4) & 7;
         attr_t a = A_NORMAL;
         if (!bright_colours && fg >= 8) a |= A_BOLD;
@@ -275,7 +411,15 @@ struct TerminalFrontend::Impl {
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
         shown.clear();
         clearok(stdscr, TRUE);
+        const bool was_small = too_small;
         draw();
+        // Keys typed while the screen could not be seen are not the program's.
+        if (was_small && !too_small) drop_typed();
+    }
+
+    void drop_typed() {
+        input.clear();
+        tcflush(STDIN_FILENO, TCIFLUSH);
     }
 
     // Waits up to `ms` (-1: no limit) for input; false when none came.
@@ -285,7 +429,7 @@ struct TerminalFrontend::Impl {
         while (true) {
             int n = ::poll(fds, restore_state.resize_pipe[0] >= 0 ? 2 : 1, ms);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR && !restore_state.break_pending) continue;
                 return false;
             }
             if (n == 0) return false;
@@ -323,7 +467,21 @@ struct TerminalFrontend::Impl {
     // One key: waits up to `ms` for the first byte (-1: as long as it takes).
     std::optional<uint16_t> read_key(int ms) {
         while (true) {
-            if (input.empty() && !wait_input(ms)) return std::nullopt;
+            if (restore_state.break_pending) {
+                restore_state.break_pending = 0;
+                return keys::ctrl_break;
+            }
+            if (full && too_small) {
+                // The program is held while the screen cannot be seen; what
+                // is typed meanwhile is dropped.
+                drop_typed();
+                if (!wait_input(ms) && !restore_state.break_pending) return std::nullopt;
+                continue;
+            }
+            if (input.empty() && !wait_input(ms)) {
+                if (restore_state.break_pending) continue;
+                return std::nullopt;
+            }
             TermKey k = decode_terminal_key(input, false);
             if (k.kind == TermKey::incomplete) {
                 if (!wait_input(esc_wait_ms))
@@ -344,6 +502,7 @@ TerminalFrontend::~TerminalFrontend() = default;
 std::optional<uint16_t> TerminalFrontend::wait_key() {
     impl_->leave_if_drawer_ended();
     present();
+    if (impl_->text_screen) impl_->print_text_screen();
     std::fflush(stdout);
     return impl_->read_key(-1);
 }
@@ -365,7 +524,7 @@ void TerminalFrontend::on_direct_screen() {
 
 void TerminalFrontend::on_stdout(const std::string& text) {
     impl_->leave_if_drawer_ended();
-    if (impl_->full) {
+    if (impl_->full || impl_->text_screen) {
         on_direct_screen();
         return;
     }
@@ -386,5 +545,11 @@ void TerminalFrontend::present() {
 }
 
 void TerminalFrontend::leave_full_screen() { impl_->leave(); }
+
+bool TerminalFrontend::take_break() {
+    if (!restore_state.break_pending) return false;
+    restore_state.break_pending = 0;
+    return true;
+}
 
 }  // namespace pc

@@ -2,8 +2,10 @@
 // like a host command (its text on the host's stdout, a key wait reads one key
 // in raw mode); from a program's first direct screen access until the run
 // ends, the screen is shown full size with ncursesw (CP437 as Unicode, 16
-// colours, blink). Ctrl-D inserts the next disk of drive A:. The terminal is
-// restored on every way out, signals and crashes included.
+// colours, blink; a monochrome adapter's attributes as such). Ctrl-D inserts
+// the next disk of drive A:; Ctrl-C is Ctrl-Break for the program, a second
+// within a second ends vxpc. The terminal is restored on every way out,
+// signals and crashes included.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@ class TerminalFrontend : public Frontend {
     void on_stdout(const std::string& text) override;
     void present() override;
     void refresh_if_due() override;
+    bool take_break() override;
     // Back to the normal terminal (the full-screen view ends with the run).
     void leave_full_screen();
 
