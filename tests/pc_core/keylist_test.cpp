@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"\"a,b\"", {0x1E61, 0x332C, 0x3062}}, ListCase{" ", {0x3920}},
                       ListCase{"1,0,!", {0x0231, 0x0B30, 0x0221}},
                       ListCase{"disk:2,Enter,disk:1", {0xD002, 0x1C0D, 0xD001}},
+                      ListCase{"Ctrl-Break,ctrl-c,c", {0x0000, 0x0000, 0x2E63}},
                       ListCase{"\xC3\xA7", {0x0087}}),
     [](const auto& i) {
         return vxsupport::case_name(i.param.list);

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             {0x4E2B, 0x4A2D, 0x4E2B, 0x4A2D}},
                       Bytes{"ctrl-d is the disk key", "\x04", false, {0xD15C}},
+                      // NUL is Ctrl-2, a key of its own, never the 0000h of Ctrl-Break.
+                      Bytes{"nul is ctrl-2", std::string("\0", 1), false, {0x0300}},
                       Bytes{"utf-8 to cp437", "\xc3\xa4", false, {0x0084}},
                       Bytes{"unknown sequence gives nothing", "\x1b[99~x", false, {0x2D78}}),
     [](const auto& i) { return vxsupport::case_name(i.param.what); });
