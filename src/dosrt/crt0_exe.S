@@ -29,13 +29,26 @@ _start:
         calll   dosrt_start
 1:      jmp     1b
 
-/* int 23h: DOS calls it on the program's stack with the registers of the
-   interrupted call; the segments are the program's again for the C++ side. */
+/* int 23h: DOS calls it with the registers of the interrupted call, on the
+   stack of the code that made it. On the program's own stack the C++ side
+   ends the program (or returns when the break must wait); on another one (a
+   driver's, during its INIT) the break is only noted. The IRET has DOS run
+   the call again. */
 break_entry:
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    %ss, %ax
+        movw    %cs, %bx
+        cmpw    %ax, %bx
+        jne     3f
         cld
-        movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movzwl  %sp, %esp
         calll   dosrt_on_break
-2:      jmp     2b
+        jmp     4f
+3:      movb    $1, %cs:dosrt_break_noted
+4:      popw    %es
+        popw    %ds
+        popal
+        iret

@@ -152,6 +152,7 @@ void call_far(uint16_t seg, uint16_t off, uint16_t es, uint16_t bx) {
         :
         :
         : "memory", "cc");
+    break_point();
 }
 
 void putch(char c) { write(1, &c, 1); }

@@ -153,6 +153,11 @@ int split_tail(uint16_t seg, char* store, char** argv, int max_args);
 [[noreturn]] void exit(int code);
 // The status of a program that Ctrl-C or Ctrl-Break ended (through exit).
 constexpr int break_status = 1;
+// While held (holds nest), Ctrl-C and Ctrl-Break wait: the program ends when
+// the last hold is released. A break noted while other code ran on its own
+// stack (a driver called with call_far) ends the program when that returns.
+void hold_break(bool on);
+void break_point();       // ends the program for a break noted and no longer held
 void run_constructors();  // the static constructors, once, from the start-up
 int atexit(void (*fn)());
 

@@ -4,6 +4,8 @@
 #include "pc/tail_words.h"
 
 extern "C" int main(int argc, char** argv);
+extern "C" volatile uint8_t dosrt_break_noted;  // set by the int 23h entry
+volatile uint8_t dosrt_break_noted = 0;
 extern "C" void (*__init_array_start[])();
 extern "C" void (*__init_array_end[])();
 
@@ -15,6 +17,8 @@ constexpr int MAX_ARGS = 32;
 constexpr int MAX_EXIT = 8;
 
 char arg_store[130 + 80];
+int break_holds;
+bool exiting;
 char* arg_vec[MAX_ARGS + 1];
 void (*exit_fns[MAX_EXIT])();
 int exit_count;
@@ -65,12 +69,26 @@ void run_exit_handlers() {
 }
 
 void exit(int code) {
+    exiting = true;  // a break during the clean-ups waits for the end
     run_exit_handlers();
     Regs r{};
     r.ax = uint16_t(0x4C00 | (code & 0xFF));
     int21(r);
     for (;;) {
     }
+}
+
+void hold_break(bool on) {
+    if (on) {
+        ++break_holds;
+        return;
+    }
+    if (break_holds > 0) --break_holds;
+    break_point();
+}
+
+void break_point() {
+    if (dosrt_break_noted && break_holds == 0 && !exiting) exit(break_status);
 }
 
 void run_constructors() {
@@ -80,8 +98,15 @@ void run_constructors() {
 }  // namespace dosrt
 
 // Ctrl-C or Ctrl-Break (DOS's int 23h): the program's normal end, with the
-// status of a run that did not finish.
-extern "C" [[noreturn]] void dosrt_on_break() { dosrt::exit(dosrt::break_status); }
+// status of a run that did not finish; while the break is held it is noted
+// and the call goes on.
+extern "C" void dosrt_on_break() {
+    if (dosrt::break_holds > 0 || dosrt::exiting) {
+        dosrt_break_noted = 1;
+        return;
+    }
+    dosrt::exit(dosrt::break_status);
+}
 
 extern "C" [[noreturn]] void dosrt_start() {
     using namespace dosrt;

@@ -206,6 +206,25 @@ TEST_F(DeviceCom, AResidentDriverStaysAndJoinsTheDeviceChain) {
         << "the driver's block stays";
 }
 
+// Ctrl-Break while the driver's INIT waits for a key: the read goes on (DEVICE
+// holds the break), and DEVICE ends through its exit only once it has kept
+// the driver's block, which the hooked vector points into, so nothing points
+// into freed memory.
+TEST_F(DeviceCom, CtrlBreakDuringInitEndsDeviceOnceTheDriverIsKept) {
+    put("KEYDRV.SYS");
+    pc::RunOptions opt;
+    opt.keys = "Ctrl-Break,x";
+    const auto r = run("DEVICE.COM C:\\KEYDRV.SYS", opt);
+    EXPECT_NE(r.out.find("^C\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("KEYDRV    status 0100h  resident 34 bytes"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.keys_exhausted);
+    const uint16_t seg = word_at(0x60 * 4 + 2);
+    EXPECT_EQ(word_at(uint32_t(seg - 1) * 16 + 1), 0x0008) << "the block is DOS's";
+    EXPECT_LT(memfree(run("MEMFREE").out).paragraphs, alone_.paragraphs)
+        << "the driver's block stays";
+}
+
 TEST_F(DeviceCom, ABreakAddressPastTheBlockIsRefused) {
     put("HIGHBRK.SYS");
     const auto r = run("DEVICE.COM C:\\HIGHBRK.SYS");

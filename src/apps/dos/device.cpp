@@ -194,6 +194,10 @@ int run(uint16_t seg, uint16_t block_paras, long image) {
     request[0x12] = uint8_t(line_off), request[0x13] = uint8_t(line_off >> 8);
     request[0x14] = uint8_t(ds), request[0x15] = uint8_t(ds >> 8);
     const uint16_t rq = uint16_t(uintptr_t(request));
+    // A Ctrl-C while the driver initialises waits until DEVICE has kept or
+    // freed its block (and undone its hooks): an end in between would free
+    // the memory of a driver that DOS or the vectors still point to.
+    hold_break(true);
     call_far(seg, strategy, ds, rq);
     call_far(seg, interrupt, ds, rq);
 #ifdef DEVICE_STACK_PROBE
@@ -212,6 +216,7 @@ int run(uint16_t seg, uint16_t block_paras, long image) {
     printf("%-8s  status %04Xh  resident %lu bytes\n", name, status, (unsigned long)resident);
     const bool kept = keep(seg, block_paras, resident, status);
     if (!kept) free_segment(seg);
+    hold_break(false);
     return status & STATUS_ERROR || (resident > 0 && !kept) ? 1 : 0;
 }
 
