@@ -197,12 +197,19 @@ TEST_F(TerminalKeys, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
 
 TEST_F(TerminalKeys, DumbTerminalIsToldWhatIsMissingAndSeesTheScreenAsText) {
     put("DRAW.COM", draw_then_key);
-    const TermRun r =
-        drive({"--drive", "C=c", "--", "DRAW"}, {{"----", 300, "z"}}, 30, 100, "dumb");
-    EXPECT_EQ(r.status, 'z') << r.out;
-    EXPECT_NE(r.out.find("cannot place the cursor"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("----\r\nX\r\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(alternate_on), std::string::npos) << r.out;
+    for (const auto& [term, why] :
+         {std::pair{"dumb", "(TERM=dumb) cannot place the cursor"},
+          std::pair{"no-such-terminal", "TERM=no-such-terminal is not known here"}}) {
+        const TermRun r =
+            drive({"--drive", "C=c", "--", "DRAW"}, {{"----", 300, "z"}}, 30, 100, term);
+        EXPECT_EQ(r.status, 'z') << r.out;
+        EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("a terminal that places the cursor (such as xterm)"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("----\r\nX\r\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(alternate_on), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(TerminalKeys, LastScreenOfAFiftyLineProgramStaysInTheTerminal) {

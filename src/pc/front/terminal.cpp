@@ -225,17 +225,23 @@ struct TerminalFrontend::Impl {
             if (scr) set_term(scr);
             if (!scr || !has_cap("cup")) {
                 // No usable terminal description or no cursor addressing.
+                const bool known = scr != nullptr;
                 if (scr) {
                     endwin();
                     delscreen(scr);
                     scr = nullptr;
                 }
                 const char* term = std::getenv("TERM");
+                const std::string what = !term || !*term ? std::string("TERM is not set")
+                                         : known ? "this terminal (TERM=" + std::string(term) +
+                                                       ") cannot place the cursor"
+                                                 : "the terminal type TERM=" + std::string(term) +
+                                                       " is not known here (no terminfo entry)";
                 std::fprintf(stderr,
-                             "vxpc: this terminal (TERM=%s) cannot place the cursor, which the "
-                             "PC's screen needs (a terminal such as xterm shows it whole); "
-                             "its text is shown here whenever the program waits for a key\n",
-                             term && *term ? term : "not set");
+                             "vxpc: %s, and the PC's screen needs a terminal that places the "
+                             "cursor (such as xterm); its text is shown here whenever the "
+                             "program waits for a key\n",
+                             what.c_str());
                 dumb = true;
                 start_text_screen();
                 return;
