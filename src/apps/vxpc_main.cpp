@@ -97,7 +97,10 @@ bool take_value(const std::vector<std::string>& args, size_t& i, const std::stri
 double time_limit(const std::string& v) {
     char* end = nullptr;
     const double s = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !(s > 0) || s > 1e9 || !std::isdigit(uint8_t(v[0])))
+    const bool number =
+        !v.empty() && (std::isdigit(uint8_t(v[0])) ||
+                       (v[0] == '.' && v.size() > 1 && std::isdigit(uint8_t(v[1]))));
+    if (!number || *end != '\0' || !(s > 0) || s > 1e9)
         throw UsageError("--time-limit " + v + ": expected seconds above 0, as in 30 or 2.5");
     return s;
 }
