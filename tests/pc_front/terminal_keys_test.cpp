@@ -35,8 +35,13 @@ const std::string draw_then_key(
     27);
 // Asks DOS for the input status for ever (each call checks for Ctrl-C).
 const std::string poll_dos("\xB4\x0B\xCD\x21\xEB\xFA", 6);
-// jmp $: no DOS call ever.
-const std::string endless("\xEB\xFE", 2);
+// Hooks int 23h with a handler that prints "B" and returns, then asks DOS
+// for the input status for ever.
+const std::string counts_breaks(
+    "\xBA\x0E\x01\xB8\x23\x25\xCD\x21"
+    "\xB4\x0B\xCD\x21\xEB\xFA"
+    "\x50\x52\xB2\x42\xB4\x02\xCD\x21\x5A\x58\xCF",
+    25);
 // 50 lines (int 10h 1112h), "END" in row 46 through video memory, then the end.
 const std::string fifty_lines(
     "\xB8\x12\x11\xB3\x00\xCD\x10\xB8\x00\xB8\x8E\xC0"
@@ -169,11 +174,17 @@ TEST_F(TerminalKeys, FirstCtrlCIsCtrlBreakForTheProgram) {
 }
 
 TEST_F(TerminalKeys, SecondCtrlCWithinASecondEndsVxpc) {
-    put("LOOP.COM", endless);
-    // One Ctrl-C: the program never asks DOS, so it runs on; then two quick ones.
-    const TermRun r = drive({"--drive", "C=c", "--", "LOOP"},
-                            {{"", 300, "\x03"}, {"", 1300, "\x03"}, {"", 200, "\x03"}});
+    put("BREAKS.COM", counts_breaks);
+    // Two Ctrl-C more than a second apart reach the program; the next one,
+    // right after, ends vxpc.
+    const TermRun r = drive({"--drive", "C=c", "--", "BREAKS"},
+                            {{"", 300, "\x03"}, {"B", 1300, "\x03"}, {"^C\r\nB", 100, "\x03"}});
     EXPECT_EQ(r.status, 128 + SIGINT) << r.out;
+    size_t shown = 0;
+    for (size_t at = r.out.find("^C\r\nB"); at != std::string::npos;
+         at = r.out.find("^C\r\nB", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 2u) << r.out;
 }
 
 TEST_F(TerminalKeys, CtrlCAtTheInstallersFirstScreenEndsItCleanly) {
