@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,28 @@ TEST(Pm32Programs, StayWithinTheirFileAndMemoryLimits) {
         const uintmax_t image = pages * 512 - (last ? 512 - last : 0) - header;
         EXPECT_LE(256 + image + extra, l.memory) << l.name;
     }
+}
+
+// Ctrl-Break while a "w" stream is half written: the program goes on until the
+// new file has taken the old one's place, whole, then ends through exit (its
+// static object's clean-up runs) with status 0; no work file stays.
+TEST_F(Pm32Test, CtrlBreakEndsTheProgramOnceNoFileIsHalfReplaced) {
+    std::ofstream(root_ / "C" / "WHOLE.TXT", std::ios::binary) << "old\r\n";
+    auto r = run("PMTEST.EXE break", "Ctrl-Break,x");
+    EXPECT_NE(r.out.find("^C\nkey=2d78\nclosed\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("static object destroyed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0);
+    std::ifstream in(root_ / "C" / "WHOLE.TXT", std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    EXPECT_EQ(whole.str(), "first half\r\nsecond half\r\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "C"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // What every run leaves (see above), and the file: no stream's work file.
+    EXPECT_EQ(names, (std::vector<std::string>{"PMDIR", "PMTEST.EXE", "PMTEST2.TXT", "WHOLE.TXT"}));
 }
 
 TEST_F(Pm32Test, BiosKeysReachTheProgramInProtectedMode) {

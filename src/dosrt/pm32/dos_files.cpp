@@ -41,6 +41,15 @@ using word32 = uint32_t __attribute__((may_alias, aligned(1)));
 dos::FILE streams[MAX_STREAMS];
 dos::FILE out_stream;
 unsigned temp_serial = 0;
+// Opening or closing a stream: a Ctrl-C waits for it (a "w" stream's new
+// file takes the old one's place only at the end of its close).
+int stream_work = 0;
+struct StreamWork {
+    StreamWork() { ++stream_work; }
+    ~StreamWork() { --stream_work; }
+    StreamWork(const StreamWork&) = delete;
+    StreamWork& operator=(const StreamWork&) = delete;
+};
 
 bool parse_mode(const char* mode, dos::FILE& f) {
     if (!mode || !*mode) return false;
@@ -156,6 +165,7 @@ namespace dosrt {
 void close_streams() { dos::fcloseall(); }
 
 bool writing_replacement() {
+    if (stream_work > 0) return true;
     for (const dos::FILE& s : streams)
         if (s.open && s.replace) return true;
     return false;
@@ -165,6 +175,7 @@ bool writing_replacement() {
 namespace dos {
 
 FILE* fopen(const char* path, const char* mode) {
+    StreamWork busy;
     if (!path || !*path || std::strlen(path) >= dosrt::PATH_MAX_DOS - 13) return nullptr;
     FILE* f = nullptr;
     for (FILE& s : streams)
@@ -213,6 +224,7 @@ FILE* fopen(const char* path, const char* mode) {
 }
 
 int fclose(FILE* f) {
+    StreamWork busy;
     if (!f || !f->open) return END;
     f->open = false;
     if (f->device) return f->write_failed ? END : 0;

@@ -199,6 +199,17 @@ int program_main() {
         dos::printf("append=%u size=%ld\n", unsigned(put), dos::ftell(f));
         dos::fclose(f);
     }
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "break") == 0) {
+        // Ctrl-Break while a "w" stream is written: the program goes on until
+        // the new file has taken the old one's place, then ends.
+        dos::FILE* w = dos::fopen("WHOLE.TXT", "w");
+        dos::fputs("first half\n", w);
+        dos::printf("key=%04x\n", con::bios_key_wait());
+        dos::fputs("second half\n", w);
+        dos::fclose(w);
+        dos::printf("closed\n");
+        dos::printf("not reached\n");
+    }
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "spin") == 0)
         dos::printf("spin=%08x\n", spin(3000000));
     deep(0);
