@@ -8,7 +8,10 @@
 extern "C" {
 __attribute__((regparm(2))) void __realmode_int(int n, pm32::RmRegs* r);
 extern uint32_t __rm_base;
-extern uint16_t __rm_psp, __rm_seg, __rm_int8_off;
+extern uint16_t __rm_psp, __rm_seg, __rm_int8_off, __rm_env, __dpmi_env_sel;
+extern uint16_t __pm_sel_code;
+extern uint8_t __rm_mode;
+extern uint8_t __dpmi_fault_stubs[];
 extern volatile uint32_t __rm_ticks;
 extern volatile uint8_t __rm_break;
 extern uint32_t __rm_old_int8;
@@ -55,8 +58,24 @@ void dos_print(const char* s) {
     }
 }
 
+// A DPMI service; false when the host refused it.
+bool dpmi(uint32_t ax, uint32_t bx, uint32_t cx, uint32_t dx) {
+    uint32_t failed;
+    __asm__ volatile("int $0x31\n\tsbb %0, %0"
+                     : "=r"(failed), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                     :
+                     : "memory", "cc");
+    return !failed;
+}
+
 [[noreturn]] void dos_end(int status) {
     timer_hook(false);
+    if (mode() == Mode::dpmi) {
+        // The host ends its client when the program ends from protected mode;
+        // the environment's selector goes back where the host put it.
+        *reinterpret_cast<uint16_t*>(linear(__rm_psp, 0x2C)) = __dpmi_env_sel;
+        for (;;) __asm__ volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)) : "memory");
+    }
     for (;;) {
         RmRegs r;
         r.eax = 0x4C00 | (status & 0xFF);
@@ -168,6 +187,19 @@ int deferred_cursor() { return cursor_pending; }
 
 uint16_t psp_segment() { return __rm_psp; }
 
+Mode mode() { return Mode(__rm_mode); }
+
+const char* mode_name() {
+    switch (mode()) {
+        case Mode::vcpi:
+            return "VCPI";
+        case Mode::dpmi:
+            return "DPMI";
+        default:
+            return "real mode";
+    }
+}
+
 bool add_cleanup(void (*fn)(void*), void* arg) {
     if (cleanup_count == MAX_CLEANUPS) return false;
     cleanups[cleanup_count++] = {fn, arg};
@@ -249,6 +281,15 @@ extern "C" int __pm32_main() {
         g[5] = 0x8E;
         g[6] = uint8_t(handler >> 16);
         g[7] = uint8_t(handler >> 24);
+    }
+    if (pm32::mode() == pm32::Mode::dpmi) {
+        // The host's exception handlers would end the program without its
+        // message. Ctrl-C and critical errors stay with the real-mode
+        // handlers of the start-up: DOS calls them in real mode, where every
+        // service call of the program runs.
+        const uint32_t code = __pm_sel_code;
+        for (uint32_t n = 0; n < 15; ++n)
+            pm32::dpmi(0x0203, n, code, uint32_t(uintptr_t(__dpmi_fault_stubs)) + 8 * n);
     }
     dosrt::heap_init();
     for (auto** f = __init_array_start; f != __init_array_end; ++f) (*f)();

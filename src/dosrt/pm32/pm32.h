@@ -37,6 +37,12 @@ inline uint8_t* linear(uint16_t seg, uint16_t off) {
 
 uint16_t psp_segment();
 
+// How protected mode was entered: the program's own switch in real mode, the
+// VCPI server of a memory manager, or a DPMI host.
+enum class Mode { raw, vcpi, dpmi };
+Mode mode();
+const char* mode_name();
+
 // Clean-ups run by exit, the latest first (C++ objects of static storage
 // register theirs through __cxa_atexit).
 bool add_cleanup(void (*fn)(void*), void* arg);

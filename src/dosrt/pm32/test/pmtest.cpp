@@ -6,6 +6,7 @@
 
 #include "pc/api.h"
 #include "pc/dos/program.h"
+#include "dosrt/pm32/pm32.h"
 
 namespace {
 struct Noisy {
@@ -212,6 +213,52 @@ int program_main() {
     }
     if (p.argc() > 1 && std::strcmp(p.argv()[1], "spin") == 0)
         dos::printf("spin=%08x\n", spin(3000000));
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "mode") == 0) dos::printf("mode=%s\n", pm32::mode_name());
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "timer") == 0) {
+        // The program's timer handler sees the ticks the BIOS counts.
+        static volatile unsigned seen = 0;
+        hw::set_vector(8, [] { seen = seen + 1; });
+        const uint32_t t0 = hw::ticks();
+        while (hw::ticks() - t0 < 18) hw::spin();
+        hw::spin();
+        hw::set_vector(8, hw::Vector{});
+        dos::printf("timer=%u of %u\n", seen, unsigned(hw::ticks() - t0));
+    }
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "calls") == 0) {
+        // The cost of the way to DOS and back: 10 000 version calls.
+        const uint32_t t0 = hw::ticks();
+        for (int k = 0; k < 10000; ++k) {
+            pm32::RmRegs r;
+            r.eax = 0x3000;
+            pm32::realmode_int(0x21, r);
+        }
+        dos::printf("calls=10000 ticks=%u\n", unsigned(hw::ticks() - t0));
+    }
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "crit") == 0) {
+        // A drive without a disk: the call fails, nobody asks Abort, Retry, Fail.
+        dos::FILE* f = dos::fopen("A:\\NODISK.TXT", "r");
+        dos::printf("crit=%s\n", f ? "opened" : "failed");
+        if (f) dos::fclose(f);
+    }
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "break") == 0) {
+        // Ctrl-C while DOS writes to the console ends the program through
+        // its clean-ups: the work file goes.
+        dos::FILE* f = dos::fopen("BREAK.TMP", "w");
+        dos::fclose(f);
+        pm32::add_cleanup([](void*) {
+            dos::remove("BREAK.TMP");
+            dos::printf("clean-up ran\n");
+        }, nullptr);
+        dos::printf("waiting for Ctrl-C\n");
+        const uint32_t t0 = hw::ticks();
+        while (hw::ticks() - t0 < 18 * 60) {
+            pm32::RmRegs r;
+            r.eax = 0x0200;
+            r.edx = '.';
+            pm32::realmode_int(0x21, r);
+        }
+        dos::printf("no Ctrl-C came\n");
+    }
     deep(0);
     return 0;
 }
