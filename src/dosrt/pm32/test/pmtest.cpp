@@ -240,7 +240,7 @@ int program_main() {
         dos::printf("crit=%s\n", f ? "opened" : "failed");
         if (f) dos::fclose(f);
     }
-    if (p.argc() > 1 && std::strcmp(p.argv()[1], "break") == 0) {
+    if (p.argc() > 1 && std::strcmp(p.argv()[1], "ctrlc") == 0) {
         // Ctrl-C while DOS writes to the console ends the program through
         // its clean-ups: the work file goes.
         dos::FILE* f = dos::fopen("BREAK.TMP", "w");
