@@ -10,6 +10,8 @@
 
 #include "dos_fixture.h"
 #include "pc/dos/dirindex.h"
+#include "pc/front/headless.h"
+#include "pc/machine/machine.h"
 
 namespace {
 
@@ -407,4 +409,35 @@ TEST_F(DosTest, AppendsThroughAKeptDescriptorSurviveACrash) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its crash";
     EXPECT_EQ(get(c / "UNINST.TXT"), "first\r\nsecond\r\nthird\r\n");
+}
+
+namespace {
+
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A machine holds every folder it follows open; its end must close them all,
+// or a process that builds machine after machine (a fuzzer, a test binary)
+// runs out of descriptors and then sees files as missing.
+TEST_F(DosTest, MachinesBuiltOneAfterAnotherLeaveNoDescriptorsOpen) {
+    put(c / "A.TXT", "a\r\n");
+    put(c / "SUB" / "B.TXT", "b\r\n");
+    put(c / "SUB" / "DEEP" / "C.TXT", "c\r\n");
+    const std::string ini = "[drives]\nC = " + c.string() + "\n";
+    auto one_machine = [&] {
+        pc::Machine m(pc::Ini::parse(ini));
+        pc::RunOptions opt;
+        opt.cd = "C:\\";
+        const pc::RunResult r = pc::run_headless_on(m, "TYPE C:\\SUB\\DEEP\\C.TXT", opt);
+        EXPECT_EQ(r.out, "c\n");
+    };
+    one_machine();  // whatever is made once per process (the engine pool) is made now
+    const size_t before = open_descriptors();
+    for (int i = 0; i < 40; ++i) one_machine();
+    EXPECT_EQ(open_descriptors(), before);
 }

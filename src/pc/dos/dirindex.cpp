@@ -145,6 +145,10 @@ void close_after_exit(int fd) {
 }  // namespace
 
 DirIndex::~DirIndex() {
+    // The folders' own descriptors first; their watches go with the notice
+    // descriptor below, which takes every watch down at once.
+    for (auto& [dir, f] : folders_)
+        if (f.fd >= 0) ::close(f.fd);
     if (notices_ < 0) return;
     if (close_in_child_ && watched_once_) {
         close_after_exit(notices_);
