@@ -128,6 +128,7 @@ void BusMemory::write8(uint32_t a, uint8_t v) {
 }
 
 void BusMemory::read(uint32_t a, void* dst, size_t n) {
+    if (n == 0) return;  // an empty buffer may have no address at all
     if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
         std::memcpy(dst, ram_ + a, n);
         return;
@@ -148,6 +149,7 @@ void BusMemory::note_changes(uint32_t a, const void* src, size_t n) {
 }
 
 void BusMemory::write(uint32_t a, const void* src, size_t n) {
+    if (n == 0) return;  // an empty tail or image comes as a null pointer
     if (a + n <= window_base || (a >= window_end && a + n <= SIZE)) {
         note_changes(a, src, n);
         std::memcpy(ram_ + a, src, n);

@@ -76,16 +76,35 @@ bool is_mz(const std::vector<uint8_t>& file) {
     return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
 }
 
-std::optional<std::vector<uint8_t>> exe_load_image(const std::vector<uint8_t>& file) {
+std::optional<ExeHeader> exe_header(const std::vector<uint8_t>& file) {
     if (!is_mz(file) || file.size() < mz::fields_end) return std::nullopt;
-    const size_t header = size_t(word_at(file, mz::header_paragraphs)) * 16;
-    const size_t pages = word_at(file, mz::pages);
-    const size_t last = word_at(file, mz::last_page_bytes);
+    const uint32_t pages = word_at(file, mz::pages);
+    const uint32_t last = word_at(file, mz::last_page_bytes);
     if (pages == 0 || last >= mz::page) return std::nullopt;
-    const size_t declared = pages * mz::page - (last == 0 ? 0 : mz::page - last);
-    const size_t end = std::min(declared, file.size());
-    if (header < mz::fields_end || header > end) return std::nullopt;
-    return std::vector<uint8_t>(file.begin() + long(header), file.begin() + long(end));
+    const uint32_t total = pages * mz::page - (last == 0 ? 0 : mz::page - last);
+    ExeHeader h;
+    h.image_start = uint32_t(word_at(file, mz::header_paragraphs)) * 16;
+    // A file shorter than its header says was cut (a copy that broke off):
+    // half a program is never run.
+    if (total > file.size() || h.image_start > total) return std::nullopt;
+    h.image_size = total - h.image_start;
+    h.relocations = word_at(file, mz::relocations);
+    h.reloc_table = word_at(file, mz::relocation_table);
+    if (size_t(h.reloc_table) + size_t(h.relocations) * 4 > file.size()) return std::nullopt;
+    h.min_extra = word_at(file, mz::min_extra);
+    h.max_extra = word_at(file, mz::max_extra);
+    h.ss = word_at(file, mz::ss);
+    h.sp = word_at(file, mz::sp);
+    h.ip = word_at(file, mz::ip);
+    h.cs = word_at(file, mz::cs);
+    return h;
+}
+
+std::optional<std::vector<uint8_t>> exe_load_image(const std::vector<uint8_t>& file) {
+    const auto h = exe_header(file);
+    if (!h) return std::nullopt;
+    const auto from = file.begin() + long(h->image_start);
+    return std::vector<uint8_t>(from, from + long(h->image_size));
 }
 
 std::vector<uint8_t> make_exe_around(const std::vector<uint8_t>& image, uint16_t ip, uint16_t cs,

@@ -147,6 +147,12 @@ bool Int21::handles() {
                 return true;
             } else {
                 uint8_t old = mem().read8(t + uint32_t(h));
+                if (old == index) {
+                    // Already the same file (a table the program wrote itself):
+                    // closing it first would end the entry this call keeps.
+                    r_.ok();
+                    return true;
+                }
                 if (old != DosFileServices::kUnused) s_.release(old);
             }
             ++e->users;

@@ -343,11 +343,26 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
     }
     Proc child = procs_.back();
     const uint16_t psp = child.p.psp;
+    bool arena_whole;
     if (type == 3) {
-        mcb::resize(mem_, arena_first_, psp, std::max<uint16_t>(keep, 6));
+        arena_whole = mcb::resize(mem_, arena_first_, psp, std::max<uint16_t>(keep, 6)).error !=
+                      mcb::error_arena;
     } else {
         files_->close_handles(psp);
-        mcb::release_owned(mem_, arena_first_, psp);
+        arena_whole = mcb::release_owned(mem_, arena_first_, psp);
+    }
+    if (!arena_whole) {
+        // DOS halts here: no program after this one could be given memory.
+        // The run ends as at a CPU fault, the processes' files closed.
+        if (child.std_out != nullptr) dos::fputs("Memory allocation error\n", child.std_out);
+        // Where the program called: the return address of its INT.
+        const uint16_t ip = mem_.read16(linear(r.ss, r.sp()));
+        const uint16_t cs = mem_.read16(linear(r.ss, uint16_t(r.sp() + 2)));
+        char at[16];
+        std::snprintf(at, sizeof at, "%04X:%04X", cs, unsigned(uint16_t(ip - 2)));
+        throw cpu::CpuFault(
+            std::string("Memory allocation error (the memory control blocks are destroyed) at ") +
+            at);
     }
     last_return_ = uint16_t(type << 8 | code);
     // The vectors the program may have changed through its PSP copies.

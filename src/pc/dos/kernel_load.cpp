@@ -22,33 +22,6 @@ uint16_t word(const std::vector<uint8_t>& f, size_t at) {
     return at + 1 < f.size() ? uint16_t(f[at] | f[at + 1] << 8) : 0;
 }
 
-struct ExeHeader {
-    uint32_t image_start = 0, image_size = 0;
-    uint16_t relocations = 0, reloc_table = 0, min_extra = 0, max_extra = 0;
-    uint16_t ss = 0, sp = 0, ip = 0, cs = 0;
-};
-
-std::optional<ExeHeader> exe_header(const std::vector<uint8_t>& f) {
-    if (!is_mz(f) || f.size() < 0x1C) return std::nullopt;
-    ExeHeader h;
-    const uint32_t last = word(f, 2), pages = word(f, 4);
-    uint32_t total = pages * 512;
-    if (last != 0) total = total - 512 + last;
-    h.image_start = uint32_t(word(f, 8)) * 16;
-    if (pages == 0 || total > f.size() || total < h.image_start) return std::nullopt;
-    h.image_size = total - h.image_start;
-    h.relocations = word(f, 6);
-    h.reloc_table = word(f, 0x18);
-    if (size_t(h.reloc_table) + size_t(h.relocations) * 4 > f.size()) return std::nullopt;
-    h.min_extra = word(f, 0x0A);
-    h.max_extra = word(f, 0x0C);
-    h.ss = word(f, 0x0E);
-    h.sp = word(f, 0x10);
-    h.ip = word(f, 0x14);
-    h.cs = word(f, 0x16);
-    return h;
-}
-
 // One FCB from the start of `text`: drive, name and extension, blank filled;
 // the drive byte is 0 (default) or the drive number.
 void parse_fcb(cpu::Memory& mem, uint32_t at, std::string& text) {

@@ -22,20 +22,30 @@ struct Block {
         memp->write16(linear(at, 3), size);
     }
     uint16_t next() const { return uint16_t(at + size() + 1); }
+    // A block that is followed by another must end below the 1 MB wrap:
+    // every next block lies above the one before, so a chain that comes
+    // round to an earlier block (a size of FFFFh names the block itself)
+    // is a destroyed one.
+    bool next_in_memory() const { return uint32_t(at) + size() + 1 <= 0xFFFF; }
 };
 
-// Joins free blocks that follow each other.
-void merge(cpu::Memory& mem, uint16_t first) {
+// Joins free blocks that follow each other. False on a broken chain.
+bool merge(cpu::Memory& mem, uint16_t first) {
     Block b{&mem, first};
-    while (b.valid() && !b.last()) {
+    // Each step joins two blocks or moves on to the next (higher) one.
+    for (int guard = 0; guard < 0x20000; ++guard) {
+        if (!b.valid()) return false;
+        if (b.last()) return true;
+        if (!b.next_in_memory()) return false;
         Block n{&mem, b.next()};
-        if (!n.valid()) return;
+        if (!n.valid()) return false;
         if (b.owner() == 0 && n.owner() == 0) {
             b.set(n.kind(), 0, uint16_t(b.size() + n.size() + 1));
         } else {
             b = n;
         }
     }
+    return false;
 }
 
 // Calls f(block) for each MCB; stops when f returns true. False on a broken chain.
@@ -46,6 +56,7 @@ bool walk(cpu::Memory& mem, uint16_t first, F f) {
         if (!b.valid()) return false;
         if (f(b)) return true;
         if (b.last()) return true;
+        if (!b.next_in_memory()) return false;
         b = Block{&mem, b.next()};
     }
     return false;
@@ -110,8 +121,7 @@ uint8_t release(cpu::Memory& mem, uint16_t first, uint16_t seg) {
     });
     if (!ok) return error_arena;
     if (!found) return error_block;
-    merge(mem, first);
-    return 0;
+    return merge(mem, first) ? 0 : error_arena;
 }
 
 Result resize(cpu::Memory& mem, uint16_t first, uint16_t seg, uint16_t paragraphs) {
@@ -129,7 +139,7 @@ Result resize(cpu::Memory& mem, uint16_t first, uint16_t seg, uint16_t paragraph
         }
         // Growing: only into a free block right after it.
         uint32_t room = b.size();
-        if (!b.last()) {
+        if (!b.last() && b.next_in_memory()) {
             Block n{&mem, b.next()};
             if (n.valid() && n.owner() == 0) {
                 room += n.size() + 1u;
@@ -151,12 +161,12 @@ Result resize(cpu::Memory& mem, uint16_t first, uint16_t seg, uint16_t paragraph
     return r;
 }
 
-void release_owned(cpu::Memory& mem, uint16_t first, uint16_t owner) {
-    walk(mem, first, [&](Block& b) {
+bool release_owned(cpu::Memory& mem, uint16_t first, uint16_t owner) {
+    const bool whole = walk(mem, first, [&](Block& b) {
         if (b.owner() == owner) b.set(b.kind(), 0, b.size());
         return false;
     });
-    merge(mem, first);
+    return merge(mem, first) && whole;
 }
 
 void set_owner(cpu::Memory& mem, uint16_t seg, uint16_t owner) {

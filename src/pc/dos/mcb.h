@@ -29,8 +29,9 @@ uint16_t largest_free(cpu::Memory& mem, uint16_t first);
 uint8_t release(cpu::Memory& mem, uint16_t first, uint16_t seg);
 // Grows or shrinks a block in place; on error 8 `largest` is the most it can have.
 Result resize(cpu::Memory& mem, uint16_t first, uint16_t seg, uint16_t paragraphs);
-// Frees every block of `owner` (the end of a process).
-void release_owned(cpu::Memory& mem, uint16_t first, uint16_t owner);
+// Frees every block of `owner` (the end of a process); false when the chain
+// is broken (the blocks up to the break are freed).
+bool release_owned(cpu::Memory& mem, uint16_t first, uint16_t owner);
 void set_owner(cpu::Memory& mem, uint16_t seg, uint16_t owner);
 void set_name(cpu::Memory& mem, uint16_t seg, const char* name8);
 uint16_t size_of(cpu::Memory& mem, uint16_t seg);

@@ -1,0 +1,113 @@
+// Programs that go after vxpc itself: a handle table written by hand, memory
+// block chains that loop, instructions the engine cannot translate, EXE
+// headers at the edge of what DOS takes. Each must end as DOS (or a CPU)
+// would, with a clear message, and never take vxpc down or hang it.
+#include <string>
+
+#include "cpu_fixture.h"
+
+using cpu_test::CpuTest;
+
+TEST_F(CpuTest, ForceDuplicateOntoAHandleOfTheSameFileKeepsTheFileOpen) {
+    put("DUPSAME.COM");
+    auto r = run("DUPSAME");
+    EXPECT_EQ(r.out, "both handles wrote\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("DUP.TXT"), "datadata");
+}
+
+struct BrokenChain {
+    const char* program;
+    const char* printed;  // the program's own report, then DOS's at its end
+};
+
+class BrokenChainTest : public CpuTest, public ::testing::WithParamInterface<BrokenChain> {};
+
+// The call that meets the loop is refused with error 7 (memory control
+// blocks destroyed); the program's end finds the chain broken and the run
+// ends as DOS's would, with DOS's message.
+TEST_P(BrokenChainTest, IsRefusedAndEndsTheRun) {
+    const BrokenChain& c = GetParam();
+    put(std::string(c.program) + ".COM");
+    auto r = run(c.program);
+    EXPECT_EQ(r.out, c.printed);
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(
+        r.fault.rfind("Memory allocation error (the memory control blocks are destroyed) at ", 0),
+        0u)
+        << r.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mcb, BrokenChainTest,
+    ::testing::Values(BrokenChain{"MCBLOOP", "0007\nMemory allocation error\n"},
+                      BrokenChain{"MCBPAIR", "0007\nMemory allocation error\n"}),
+    [](const ::testing::TestParamInfo<BrokenChain>& i) { return std::string(i.param.program); });
+
+namespace {
+
+// An EXE whose header is one paragraph: the image starts at 10h, inside the
+// formatted part; the code at 1Ch ends with status 42.
+std::string one_paragraph_exe() {
+    std::string f(0x1C, '\0');
+    auto put16 = [&](size_t at, uint16_t v) {
+        f[at] = char(v & 0xFF);
+        f[at + 1] = char(v >> 8);
+    };
+    f[0] = 'M', f[1] = 'Z';
+    const std::string code = "\xB8\x2A\x4C\xCD\x21";  // mov ax,4C2Ah; int 21h
+    const size_t total = f.size() + code.size();
+    put16(0x02, uint16_t(total % 512));
+    put16(0x04, uint16_t((total + 511) / 512));
+    put16(0x08, 1);      // header paragraphs
+    put16(0x0A, 0x10);   // min extra
+    put16(0x0C, 0x10);   // max extra
+    put16(0x10, 0x100);  // SP
+    put16(0x14, 0x0C);   // IP: file offset 1Ch
+    put16(0x18, 0x1C);   // relocation table (none)
+    return f + code;
+}
+
+}  // namespace
+
+struct ExeCase {
+    const char* name;
+    std::string file;
+    const char* at_prompt;  // output when started at the prompt
+    int prompt_status;
+    const char* by_exec;  // PARENT.COM's output when it EXECs the file
+    int exec_status;
+};
+
+void PrintTo(const ExeCase& e, std::ostream* os) { *os << e.name; }
+
+class ExeHeaderTest : public CpuTest, public ::testing::WithParamInterface<ExeCase> {};
+
+// The prompt and EXEC take or refuse a file alike.
+TEST_P(ExeHeaderTest, LoadsAlikeAtThePromptAndThroughExec) {
+    const ExeCase& e = GetParam();
+    write("PROG.EXE", e.file);
+    auto r = run("PROG");
+    EXPECT_EQ(r.out, e.at_prompt);
+    EXPECT_EQ(r.status, e.prompt_status);
+    put("PARENT.COM");
+    write("CHILD.COM", e.file);  // EXEC goes by the MZ mark, not by the name
+    r = run("PARENT");
+    EXPECT_EQ(r.out, e.by_exec);
+    EXPECT_EQ(r.status, e.exec_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mz, ExeHeaderTest,
+    ::testing::Values(ExeCase{"OneParagraphHeader", one_paragraph_exe(), "", 42,
+                              "child returned 002A\n", 43},
+                      ExeCase{"CutShort", one_paragraph_exe().substr(0, 0x1E),
+                              "Error in EXE file\n", 1, "000B EXEC failed\n", 1},
+                      ExeCase{"LastPageCountTooBig",
+                              [] {
+                                  std::string f = one_paragraph_exe();
+                                  f[2] = char(0x00), f[3] = char(0x02);  // 512
+                                  return f;
+                              }(),
+                              "Error in EXE file\n", 1, "000B EXEC failed\n", 1}),
+    [](const ::testing::TestParamInfo<ExeCase>& i) { return std::string(i.param.name); });
