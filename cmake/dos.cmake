@@ -31,6 +31,13 @@ set(VX_DOS_CXXFLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtt
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit
     -ffunction-sections -fdata-sections -fno-jump-tables -std=c++20 -Wall -Wextra
     -I${CMAKE_SOURCE_DIR}/src)
+# The DOS programs are g++'s, whatever compiler builds the host side (clang
+# for the fuzzers): their bytes do not change with the host build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VX_DOS_CXX ${CMAKE_CXX_COMPILER})
+else()
+  find_program(VX_DOS_CXX NAMES g++ REQUIRED)
+endif()
 set(VX_DOS_LD ld)
 set(VX_DOS_OBJCOPY objcopy)
 set(VX_DOS_AR ar)
@@ -47,7 +54,7 @@ function(_vx_dos_compile out_var src tag)
   get_filename_component(obj_dir ${obj} DIRECTORY)
   file(MAKE_DIRECTORY ${obj_dir})
   add_custom_command(OUTPUT ${obj}
-    COMMAND ${CMAKE_CXX_COMPILER} ${VX_DOS_CXXFLAGS} ${ARGN} -MD -MF ${obj}.d -c ${abs} -o ${obj}
+    COMMAND ${VX_DOS_CXX} ${VX_DOS_CXXFLAGS} ${ARGN} -MD -MF ${obj}.d -c ${abs} -o ${obj}
     DEPENDS ${abs}
     DEPFILE ${obj}.d
     COMMENT "DOS ${rel}"

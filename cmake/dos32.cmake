@@ -7,11 +7,12 @@ set(VX_PM32_DIR ${CMAKE_SOURCE_DIR}/src/dosrt/pm32)
 set(VX_DOS32_OUT ${CMAKE_BINARY_DIR}/dos32)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# The C++ library's headers of the host compiler, for its 32-bit multilib.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE VX_GCC_VERSION
+# The C++ library's headers of the g++ that builds the DOS programs
+# (VX_DOS_CXX, cmake/dos.cmake), for its 32-bit multilib.
+execute_process(COMMAND ${VX_DOS_CXX} -dumpversion OUTPUT_VARIABLE VX_GCC_VERSION
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX MATCH "^[0-9]+" VX_GCC_MAJOR "${VX_GCC_VERSION}")
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include OUTPUT_VARIABLE VX_GCC_INCLUDE
+execute_process(COMMAND ${VX_DOS_CXX} -print-file-name=include OUTPUT_VARIABLE VX_GCC_INCLUDE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(VX_CXX_INCLUDE /usr/include/c++/${VX_GCC_MAJOR})
 set(VX_CXX_INCLUDE32 /usr/include/${CMAKE_LIBRARY_ARCHITECTURE}/c++/${VX_GCC_MAJOR}/32)
@@ -27,33 +28,50 @@ set(VX_PM32_FLAGS
 
 file(GLOB VX_PM32_RUNTIME CONFIGURE_DEPENDS ${VX_PM32_DIR}/*.cpp)
 
-# One object library per program: its kit sources, the run-time and its entry.
+# The flags of the host build's type (-O2 -g -DNDEBUG for RelWithDebInfo); the
+# program's own -Os -g0 come after them and win.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _vx_build_type)
+separate_arguments(VX_PM32_BUILD_FLAGS UNIX_COMMAND
+                   "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vx_build_type}}")
+
+# One program: its kit sources, the run-time and its entry, each compiled by
+# VX_DOS_CXX; the include order is the DOS build's program header first, then
+# the kit, then the run-time's C headers ahead of the C++ library's.
 function(vx_dos32_program name heap stack)
-  set(lib ${name}_dos32)
-  add_library(${lib} OBJECT ${ARGN} ${VX_PM32_RUNTIME} ${VX_PM32_DIR}/start.S)
-  set_target_properties(${lib} PROPERTIES LINKER_LANGUAGE CXX)
-  # The target's own include order: the DOS build's program header first, then
-  # the kit, then the run-time's C headers ahead of the C++ library's.
-  set_property(TARGET ${lib} PROPERTY INCLUDE_DIRECTORIES ${VX_PM32_DIR}/kit ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${lib} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${VX_PM32_FLAGS};-isystem${VX_PM32_DIR}/include;-isystem${VX_CXX_INCLUDE};-isystem${VX_CXX_INCLUDE32};-isystem${VX_GCC_INCLUDE}>"
-    "$<$<COMPILE_LANGUAGE:ASM>:-m32>")
+  set(objs)
+  foreach(src ${ARGN} ${VX_PM32_RUNTIME} ${VX_PM32_DIR}/start.S)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(REGEX REPLACE "[/.]" "_" flat ${rel})
+    set(obj ${VX_DOS32_OUT}/obj/${name}/${flat}.o)
+    if(src MATCHES "\\.S$")
+      set(flags -m32)
+    else()
+      set(flags ${VX_PM32_BUILD_FLAGS} -Wall -Wextra -std=c++20 ${VX_PM32_FLAGS}
+          -I${VX_PM32_DIR}/kit -I${CMAKE_SOURCE_DIR}/src -isystem${VX_PM32_DIR}/include
+          -isystem${VX_CXX_INCLUDE} -isystem${VX_CXX_INCLUDE32} -isystem${VX_GCC_INCLUDE})
+    endif()
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DOS32_OUT}/obj/${name}
+      COMMAND ${VX_DOS_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "DOS32 ${rel}"
+      VERBATIM)
+    list(APPEND objs ${obj})
+  endforeach()
   set(elf ${VX_DOS32_OUT}/${name}.elf)
   set(exe ${VX_DOS32_OUT}/${name}.EXE)
   add_custom_command(OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DOS32_OUT}
     COMMAND ld -m elf_i386 -q -T ${VX_PM32_DIR}/pm32.ld --gc-sections --no-warn-rwx-segments --no-warn-execstack
-            --defsym=__heap_size=${heap} --defsym=__stack_size=${stack} -o ${elf}
-            $<TARGET_OBJECTS:${lib}>
+            --defsym=__heap_size=${heap} --defsym=__stack_size=${stack} -o ${elf} ${objs}
     COMMAND ${Python3_EXECUTABLE} ${VX_PM32_DIR}/mkexe.py ${elf} ${exe}
-    DEPENDS ${lib} $<TARGET_OBJECTS:${lib}> ${VX_PM32_DIR}/pm32.ld ${VX_PM32_DIR}/mkexe.py
-    COMMAND_EXPAND_LISTS
+    DEPENDS ${objs} ${VX_PM32_DIR}/pm32.ld ${VX_PM32_DIR}/mkexe.py
     COMMENT "Linking the DOS program ${name}.EXE"
     VERBATIM)
   add_custom_target(${name}_exe ALL DEPENDS ${exe})
 endfunction()
 
-enable_language(ASM)
 set(VX_UNINST_DOS32_SRC ${CMAKE_SOURCE_DIR}/src/tui/extio.cpp ${VX_PM32_DIR}/entry/uninst_main.cpp)
 file(GLOB VX_UNINST_KIT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/uninstaller/*.cpp)
 vx_dos32_program(UNINST 0x20000 0x4000 ${VX_UNINST_KIT} ${VX_UNINST_DOS32_SRC})
