@@ -44,6 +44,55 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenChain{"MCBPAIR", "0007\nMemory allocation error\n"}),
     [](const ::testing::TestParamInfo<BrokenChain>& i) { return std::string(i.param.program); });
 
+struct Untranslatable {
+    const char* name;
+    std::string code;
+    const char* printed;
+    const char* at;  // the offset of CS:IP in the message
+};
+
+void PrintTo(const Untranslatable& u, std::ostream* os) { *os << u.name; }
+
+class UntranslatableTest : public CpuTest, public ::testing::WithParamInterface<Untranslatable> {};
+
+// A far call or jump with a register operand has no memory to take the far
+// address from: a CPU raises an invalid opcode, and so must vxpc, wherever
+// the instruction stands in its block.
+TEST_P(UntranslatableTest, IsAnInvalidOpcode) {
+    const Untranslatable& u = GetParam();
+    write("BAD.COM", u.code);
+    auto r = run("BAD");
+    EXPECT_EQ(r.out, u.printed);
+    EXPECT_EQ(r.status, 124);
+    const std::string want = std::string(":") + u.at;
+    EXPECT_EQ(r.fault.rfind("Invalid opcode at ", 0), 0u) << r.fault;
+    ASSERT_GE(r.fault.size(), want.size());
+    EXPECT_EQ(r.fault.substr(r.fault.size() - want.size()), want) << r.fault;
+}
+
+const std::string kPrintX =
+    std::string("\xB4\x02\xB2\x78\xCD\x21", 6);  // mov ah,2; mov dl,'x'; int 21h
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, UntranslatableTest,
+    ::testing::Values(Untranslatable{"FF_D8", "\xFF\xD8", "", "0100"},
+                      Untranslatable{"FF_DF", "\xFF\xDF", "", "0100"},
+                      Untranslatable{"FF_DE", "\xFF\xDE", "", "0100"},
+                      Untranslatable{"FF_E8", "\xFF\xE8", "", "0100"},
+                      Untranslatable{"FF_EE", "\xFF\xEE", "", "0100"},
+                      Untranslatable{"FF_EF", "\xFF\xEF", "", "0100"},
+                      Untranslatable{"O32_FF_D8", "\x66\xFF\xD8", "", "0100"},
+                      Untranslatable{"O32_FF_E8", "\x66\xFF\xE8", "", "0100"},
+                      Untranslatable{"SegmentPrefix", "\x26\xFF\xD8", "", "0100"},
+                      // Inside a block, after instructions that run first.
+                      Untranslatable{"AfterMoves",
+                                     std::string("\xB8\x01\x00\x89\xC3\x90\xFF\xDB", 8), "",
+                                     "0106"},
+                      Untranslatable{"AfterAPrint", kPrintX + "\xFF\xD8", "x", "0106"},
+                      // After a jump over data that looks like one.
+                      Untranslatable{"JumpedOver", "\xEB\x02\xFF\xD8\x90\xFF\xE8", "", "0105"}),
+    [](const ::testing::TestParamInfo<Untranslatable>& i) { return std::string(i.param.name); });
+
 namespace {
 
 // An EXE whose header is one paragraph: the image starts at 10h, inside the

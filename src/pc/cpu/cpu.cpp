@@ -10,6 +10,13 @@
 #include "pc/bus/bus.h"
 #include "pc/cpu/engine.h"
 
+// The RAM and engine of the CPU that runs now on this thread, for the look
+// at code before the engine translates it (src/engine/decode_guard.cpp).
+extern "C" {
+thread_local uint8_t* vx_running_ram = nullptr;
+thread_local uc_engine* vx_running_uc = nullptr;
+}
+
 namespace pc::cpu {
 
 namespace {
@@ -591,7 +598,14 @@ void Cpu::run(const SliceHook& between) {
         const uint64_t first = blocks_;
         slice_end_ = blocks_ + slice_blocks;
         slice_over_ = false;
+        // A nested run sets its own and gives the outer one back.
+        uint8_t* const ram_was = vx_running_ram;
+        uc_engine* const uc_was = vx_running_uc;
+        vx_running_ram = bus_.ram();
+        vx_running_uc = uc_;
         uc_err e = uc_emu_start(uc_, begin, ~0ull, 0, 0);
+        vx_running_ram = ram_was;
+        vx_running_uc = uc_was;
         if (pending_) {
             auto p = pending_;
             pending_ = nullptr;
