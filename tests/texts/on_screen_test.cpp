@@ -111,7 +111,7 @@ TEST_P(FirstPage, ShowsTheTopicOverTheHint) {
     const auto& [start, end] = kTopics[topic_index];
     const auto lines = help_language(help(), code).topics[start];
     ASSERT_FALSE(lines.empty()) << code << ": no topic " << start;
-    auto r = run("Esc", [&, start = start, end = end] {
+    auto r = run("Esc", [&, index = index, start = start, end = end] {
         text_an_verketten(index + 1);
         hilfe(index + 1, start.c_str(), end.c_str());
     });
