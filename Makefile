@@ -5,9 +5,11 @@ JOBS ?= $(shell nproc)
 # the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
 # and the FAT tools for the floppy images.
 PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib libbenchmark-dev
+# clang and its fuzzer run time, for make fuzz.
+PACKAGES += clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test demo disks bench clean
+.PHONY: all deps build test demo disks bench fuzz clean
 
 all: build
 
@@ -60,6 +62,18 @@ bench: deps
 	$(RELEASE)/bench_vx
 	python3 bench/compare.py $(RELEASE)
 	python3 bench/peers.py $(RELEASE)
+
+# Every fuzz target (clang, libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) in a build of its own, then all of them side by
+# side for FUZZ_SECONDS each; FUZZ_TARGETS picks some. Fails when one finds a
+# fault (fuzz/run_all.sh says where its input is).
+FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= ini keylist shell config enabler sprach script install ulog startup loader code
+fuzz: deps
+	cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON
+	cmake --build $(FUZZ) -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	fuzz/run_all.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD)

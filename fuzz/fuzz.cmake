@@ -8,7 +8,8 @@
 option(VX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(VX_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
-set(VX_FUZZ_TARGETS ini keylist shell config enabler sprach script install ulog startup)
+set(VX_FUZZ_TARGETS ini keylist shell config enabler sprach script install ulog startup loader
+    code)
 
 set(VX_FUZZ_ENGINE OFF)
 if(VX_FUZZ)
@@ -44,6 +45,8 @@ foreach(name ${VX_FUZZ_TARGETS})
 
   add_executable(fuzz_${name}_replay ${src} ${VX_FUZZ_DIR}/replay_main.cpp)
   target_link_libraries(fuzz_${name}_replay PRIVATE vx_fuzz_support)
+  # The engine as vxpc runs it (code it cannot translate is an invalid opcode).
+  vx_static_engine(fuzz_${name}_replay)
   if(VX_FUZZ_ENGINE)
     target_compile_options(fuzz_${name}_replay PRIVATE ${VX_SANITIZE})
   endif()
@@ -59,6 +62,7 @@ foreach(name ${VX_FUZZ_TARGETS})
   if(VX_FUZZ_ENGINE)
     add_executable(fuzz_${name} ${src})
     target_link_libraries(fuzz_${name} PRIVATE vx_fuzz_support)
+    vx_static_engine(fuzz_${name})
     target_compile_options(fuzz_${name} PRIVATE ${VX_SANITIZE} -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endif()

@@ -242,6 +242,10 @@ pc::RunResult run(pc::Machine& m, const std::string& command, const std::string&
     opt.keys = keys;
     opt.cd = cd;
     opt.boot = boot;
+    return run(m, command, opt);
+}
+
+pc::RunResult run(pc::Machine& m, const std::string& command, const pc::RunOptions& opt) {
     try {
         pc::RunResult r = pc::run_headless_on(m, command, opt);
         // VX_FUZZ_SHOW=1 shows what each run printed, for looking into an input.
@@ -249,6 +253,7 @@ pc::RunResult run(pc::Machine& m, const std::string& command, const std::string&
         if (show) {
             std::fprintf(stderr, "--- %s: status %d%s\n%s", command.c_str(), r.status,
                          r.keys_exhausted ? " (keys ran out)" : "", r.out.c_str());
+            if (!r.fault.empty()) std::fprintf(stderr, "--- fault: %s\n", r.fault.c_str());
             for (const auto& row : r.screen) std::fprintf(stderr, "|%s\n", row.c_str());
         }
         return r;

@@ -73,5 +73,7 @@ class Sandbox {
 // the exceptions a run may end with by design are not faults.
 pc::RunResult run(pc::Machine& m, const std::string& command, const std::string& keys,
                   const std::string& cd, bool boot = false);
+// The same with all the options of a run (a time limit, say).
+pc::RunResult run(pc::Machine& m, const std::string& command, const pc::RunOptions& opt);
 
 }  // namespace fuzz

@@ -160,3 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
                               }(),
                               "Error in EXE file\n", 1, "000B EXEC failed\n", 1}),
     [](const ::testing::TestParamInfo<ExeCase>& i) { return std::string(i.param.name); });
+
+// The time limit (the fuzz targets' bound) also ends an endless loop with
+// interrupts masked, where no timer tick comes.
+TEST_F(CpuTest, ATimeLimitEndsAnEndlessLoopWithInterruptsMasked) {
+    write("LOOP.COM", std::string("\xFA\xEB\xFE", 3));  // cli; jmp $
+    pc::RunOptions opt;
+    opt.time_limit_s = 0.05;
+    auto r = run("LOOP", opt);
+    EXPECT_EQ(r.status, 124);
+    EXPECT_NE(r.time_limit.find(":0101"), std::string::npos) << r.time_limit;
+}
