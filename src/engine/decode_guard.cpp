@@ -11,6 +11,12 @@
 // raises the invalid opcode at its address; the bytes in memory stay the
 // program's.
 //
+// The same look ends a block before code it cannot read: code that runs from
+// RAM into a device window, and real-mode code past the end of its 64 KB
+// segment, where a 386 stops (the engine would run on through memory). Such
+// code faults at the first instruction that is not in RAM or past the
+// segment, never in the middle of a block's translation.
+//
 // Only linked with the static archive when it has the function
 // (CMakeLists.txt checks); otherwise such a program aborts vxpc.
 #include <unicorn/unicorn.h>
@@ -38,6 +44,20 @@ constexpr uint32_t kCode32 = 1u << 4;
 constexpr uint32_t kWindowBase = 0xC0000, kWindowEnd = 0xF0000, kRamEnd = 0x110000;
 
 bool in_ram(uint64_t a) { return a < kWindowBase || (a >= kWindowEnd && a < kRamEnd); }
+// The instruction count of a block's flags (0: as many as the engine takes).
+constexpr int kCountMask = 0x7FFF;
+
+// The block translated with UD2 over the two bytes at `at` (its offset from
+// `pc`), the program's bytes put back after.
+TranslationBlock* with_ud2_at(uint8_t* ram, void* cpu, uint64_t pc, uint64_t cs_base,
+                              uint32_t flags, int cflags, uint64_t at) {
+    uint8_t* p = ram + pc + at;
+    const uint8_t kept[2] = {p[0], p[1]};
+    p[0] = 0x0F, p[1] = 0x0B;
+    TranslationBlock* tb = __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
+    p[0] = kept[0], p[1] = kept[1];
+    return tb;
+}
 
 }  // namespace
 
@@ -49,14 +69,22 @@ extern "C" TranslationBlock* __wrap_tb_gen_code_x86_64(void* cpu, uint64_t pc, u
     if (ram == nullptr || vx_running_uc == nullptr ||
         uc_reg_read(vx_running_uc, UC_X86_REG_CR0, &cr0) != UC_ERR_OK || (cr0 & 0x80000000u))
         return __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
-    const long bad = pc::cpu::untranslatable_in_run(
-        [&](uint32_t i) { return in_ram(pc + i) ? int(ram[pc + i]) : -1; }, (flags & kCode32) != 0);
-    if (bad < 0 || !in_ram(pc + uint64_t(bad) + 1))
-        return __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
-    uint8_t* at = ram + pc + uint64_t(bad);
-    const uint8_t kept[2] = {at[0], at[1]};
-    at[0] = 0x0F, at[1] = 0x0B;  // UD2
-    TranslationBlock* tb = __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
-    at[0] = kept[0], at[1] = kept[1];
-    return tb;
+    const bool code32 = (flags & kCode32) != 0;
+    // In real mode the code segment ends at 64 KB, where a 386 stops with a
+    // general protection fault; the engine would run on into whatever lies
+    // above (up to the device windows).
+    const uint64_t end = (cr0 & 1) == 0 && !code32 ? cs_base + 0x10000 : ~uint64_t(0);
+    const pc::cpu::RunLook look = pc::cpu::look_at_run(
+        [&](uint32_t i) { return pc + i < end && in_ram(pc + i) ? int(ram[pc + i]) : -1; }, code32);
+    if (look.untranslatable >= 0 && in_ram(pc + uint64_t(look.untranslatable) + 1))
+        return with_ud2_at(ram, cpu, pc, cs_base, flags, cflags, uint64_t(look.untranslatable));
+    if (look.before_unreadable > 0) {
+        // The block stops before the code that cannot be read; the next
+        // block, which starts there, faults at its first instruction.
+        return __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags,
+                                         (cflags & ~kCountMask) | look.before_unreadable);
+    }
+    if (look.before_unreadable == 0 && pc >= end && in_ram(pc) && in_ram(pc + 1))
+        return with_ud2_at(ram, cpu, pc, cs_base, flags, cflags, 0);  // past the segment
+    return __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
 }

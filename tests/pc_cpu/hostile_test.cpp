@@ -171,3 +171,39 @@ TEST_F(CpuTest, ATimeLimitEndsAnEndlessLoopWithInterruptsMasked) {
     EXPECT_EQ(r.status, 124);
     EXPECT_NE(r.time_limit.find(":0101"), std::string::npos) << r.time_limit;
 }
+
+struct CodeEnd {
+    const char* name;
+    std::string code;
+    const char* fault;  // the whole message
+};
+
+void PrintTo(const CodeEnd& c, std::ostream* os) { *os << c.name; }
+
+class CodeEndTest : public CpuTest, public ::testing::WithParamInterface<CodeEnd> {};
+
+// Straight code that runs off its segment's end or out of RAM stops there, as
+// a 386 does, with the address of the first instruction it cannot run.
+TEST_P(CodeEndTest, StopsWhereTheCodeEnds) {
+    const CodeEnd& c = GetParam();
+    write("RUNOFF.COM", c.code);
+    auto r = run("RUNOFF");
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.fault, c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, CodeEndTest,
+    ::testing::Values(
+        // Two NOPs written at FFFEh, then a jump there: IP runs past FFFFh.
+        CodeEnd{"PastTheSegment",
+                std::string("\xC6\x06\xFE\xFF\x90\xC6\x06\xFF\xFF\x90\xE9\xF1\xFE", 13),
+                "General protection fault (code past the end of its segment) at 2006:00010000"},
+        // Sixteen NOPs at BFFF:0000, then a far jump there: the code runs into
+        // the adapter area at C000:0000.
+        CodeEnd{"IntoTheDeviceWindows",
+                std::string("\xB8\xFF\xBF\x8E\xC0\xBF\x00\x00\xB9\x10\x00\xB0\x90\xF3\xAA"
+                            "\xEA\x00\x00\xFF\xBF",
+                            20),
+                "Jump into device memory at BFFF:0010"}),
+    [](const ::testing::TestParamInfo<CodeEnd>& i) { return std::string(i.param.name); });

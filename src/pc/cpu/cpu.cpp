@@ -617,6 +617,12 @@ void Cpu::run(const SliceHook& between) {
             throw CpuFault(f);
         }
         code_position(&cs, &eip);
+        if (e == UC_ERR_INSN_INVALID && eip > 0xFFFF && !protected_mode()) {
+            // Stopped there by the look before translation (decode_guard):
+            // a 386 faults when real-mode code runs past its segment.
+            throw CpuFault("General protection fault (code past the end of its segment) at " +
+                           where(cs, eip));
+        }
         if (e != UC_ERR_OK) {
             const uint64_t at = uint64_t(cs) * 16 + eip;
             throw CpuFault(stop_reason(e, at) + " at " + where(cs, eip));

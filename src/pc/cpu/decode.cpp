@@ -233,15 +233,31 @@ Insn decode(const std::function<int(uint32_t)>& byte, uint32_t at, bool code32) 
 
 }  // namespace
 
-long untranslatable_in_run(const std::function<int(uint32_t)>& byte, bool code32) {
+RunLook look_at_run(const std::function<int(uint32_t)>& byte, bool code32) {
+    RunLook look;
+    bool unreadable = false;
+    // Every read goes through here, so that a stop for want of bytes is told
+    // from one at an opcode that is not known.
+    const std::function<int(uint32_t)> read = [&](uint32_t i) {
+        const int v = byte(i);
+        if (v < 0) unreadable = true;
+        return v;
+    };
     uint32_t at = 0;
     for (int n = 0; n < kMaxInstructions && at < kMaxBytes; ++n) {
-        const Insn insn = decode(byte, at, code32);
-        if (insn.bad) return long(at);
-        if (insn.length == 0 || insn.ends) return -1;
+        const Insn insn = decode(read, at, code32);
+        if (insn.bad) {
+            look.untranslatable = long(at);
+            return look;
+        }
+        if (insn.length == 0) {
+            if (unreadable) look.before_unreadable = n;
+            return look;
+        }
+        if (insn.ends) return look;
         at += uint32_t(insn.length);
     }
-    return -1;
+    return look;
 }
 
 }  // namespace pc::cpu

@@ -12,11 +12,23 @@
 
 namespace pc::cpu {
 
-// `byte(i)` is the code byte at linear address `at + i`, or -1 where there is
-// no memory to read. Returns the offset of the first instruction in the run
-// from `at` that the engine cannot translate, or -1 when there is none before
-// the run ends, the code can no longer be read, or an opcode is not known.
-// `code32`: the code segment's default operand and address size is 32 bits.
-long untranslatable_in_run(const std::function<int(uint32_t)>& byte, bool code32);
+// What the look found in the run of code from `at`. `byte(i)` is the code
+// byte at linear address `at + i`, or -1 where there is no memory to read
+// (or the code segment ends); `code32`: the code segment's default operand
+// and address size is 32 bits.
+struct RunLook {
+    // The offset of the first instruction the engine cannot translate; -1
+    // when there is none before the run ends or an opcode is not known.
+    long untranslatable = -1;
+    // The instructions before the first one that reaches bytes that cannot
+    // be read, when the run gets there; -1 when it does not.
+    int before_unreadable = -1;
+};
+RunLook look_at_run(const std::function<int(uint32_t)>& byte, bool code32);
+
+// The offset of the first instruction the engine cannot translate, or -1.
+inline long untranslatable_in_run(const std::function<int(uint32_t)>& byte, bool code32) {
+    return look_at_run(byte, code32).untranslatable;
+}
 
 }  // namespace pc::cpu
