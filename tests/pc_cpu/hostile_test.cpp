@@ -175,7 +175,8 @@ TEST_F(CpuTest, ATimeLimitEndsAnEndlessLoopWithInterruptsMasked) {
 struct CodeEnd {
     const char* name;
     std::string code;
-    const char* fault;  // the whole message
+    const char* fault;  // the message up to CS:IP
+    const char* at;     // its end (the program's own segment varies)
 };
 
 void PrintTo(const CodeEnd& c, std::ostream* os) { *os << c.name; }
@@ -189,7 +190,10 @@ TEST_P(CodeEndTest, StopsWhereTheCodeEnds) {
     write("RUNOFF.COM", c.code);
     auto r = run("RUNOFF");
     EXPECT_EQ(r.status, 124);
-    EXPECT_EQ(r.fault, c.fault);
+    EXPECT_EQ(r.fault.rfind(c.fault, 0), 0u) << r.fault;
+    const std::string at = c.at;
+    ASSERT_GE(r.fault.size(), at.size());
+    EXPECT_EQ(r.fault.substr(r.fault.size() - at.size()), at) << r.fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,12 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Two NOPs written at FFFEh, then a jump there: IP runs past FFFFh.
         CodeEnd{"PastTheSegment",
                 std::string("\xC6\x06\xFE\xFF\x90\xC6\x06\xFF\xFF\x90\xE9\xF1\xFE", 13),
-                "General protection fault (code past the end of its segment) at 2006:00010000"},
+                "General protection fault (code past the end of its segment) at ", ":00010000"},
         // Sixteen NOPs at BFFF:0000, then a far jump there: the code runs into
         // the adapter area at C000:0000.
         CodeEnd{"IntoTheDeviceWindows",
                 std::string("\xB8\xFF\xBF\x8E\xC0\xBF\x00\x00\xB9\x10\x00\xB0\x90\xF3\xAA"
                             "\xEA\x00\x00\xFF\xBF",
                             20),
-                "Jump into device memory at BFFF:0010"}),
+                "Jump into device memory at ", "BFFF:0010"}),
     [](const ::testing::TestParamInfo<CodeEnd>& i) { return std::string(i.param.name); });
