@@ -297,6 +297,13 @@ std::optional<uint16_t> Int21::write_handle(int h, uint32_t addr, uint16_t n) {
         e->written = true;
         return uint16_t(0);
     }
+    // A write far past the end of a file (at 2 GB, say) on a drive without
+    // room for the gap is refused whole with an error, not reported as 0 bytes
+    // written: nothing changed, so the file keeps what it had at close.
+    if (!e->device() && !e->f->room_at_position()) {
+        fail(doserr::disk_full);
+        return std::nullopt;
+    }
     std::vector<char> buf(n);
     mem().read(addr, buf.data(), n);
     uint16_t done = 0;

@@ -495,6 +495,16 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
     return Copied::ok;
 }
 
+bool dos::FILE::room_at_position() {
+    if (device_ || fd_ < 0 || !space_ || mode_.append || !mode_.write) return true;
+    if (!size_known_) {
+        size_ = file_size(fd_);
+        size_known_ = true;
+    }
+    const uint64_t at = uint64_t(tell());
+    return at <= size_ || at - size_ < space_->free_bytes();
+}
+
 long dos::FILE::tell() const {
     if (device_) return long(written_);
     uint64_t back = pushback_.size();
@@ -571,7 +581,7 @@ int dos::FILE::truncate() {
     uint64_t size = file_size(fd_);
     uint64_t at = uint64_t(tell());
     if (at > size && space_ && !space_->reserve(at - size)) {
-        error_ = write_failed_ = true;
+        error_ = true;  // refused before anything changed: nothing is lost
         return END;
     }
     if (ftruncate(fd_, off_t(at)) != 0) {

@@ -66,6 +66,10 @@ struct dos::FILE {
     // The same without translation, whatever the mode: DOS handles carry bytes
     // as they stand, also on a stream the command interpreter opened as text.
     bool write_raw(const char* data, size_t n);
+    // Whether a write at the position could place its first byte: false when
+    // the position lies past the end of the file by more than the drive has
+    // free, so that nothing at all could be written there.
+    bool room_at_position();
     long tell() const;
     int seek(long off, int whence);
     // Writes out what the stream holds back; END when that or an earlier write failed.
