@@ -211,7 +211,17 @@ TEST_F(Int21Test, CreateNewRefusesWhatExists) {
     const int h = result(call(with_path(0x5B00, "NEW.TXT")));
     ASSERT_GE(h, 5);
     EXPECT_EQ(write(h, "new"), 3);
+    // Not yet on the drive, but being made: a second one is refused too.
+    EXPECT_EQ(result(call(with_path(0x5B00, "NEW.TXT"))), -0x50);
     EXPECT_EQ(close(h), 0);
+    // A file that another program puts there meanwhile is never replaced:
+    // the close fails with 50h and the other file stays.
+    const int late = result(call(with_path(0x5B00, "LATE.TXT")));
+    ASSERT_GE(late, 5);
+    EXPECT_EQ(write(late, "mine"), 4);
+    put(c / "LATE.TXT", "theirs");
+    EXPECT_EQ(close(late), -0x50);
+    EXPECT_EQ(get(c / "LATE.TXT"), "theirs");
     EXPECT_EQ(get(c / "NEW.TXT"), "new");
     EXPECT_EQ(result(call(with_path(0x5B00, "new.txt"))), -0x50);
 }

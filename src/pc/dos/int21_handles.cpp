@@ -185,10 +185,12 @@ bool Int21::open_file(bool create, bool must_be_new) {
     const char* how = create ? "w+b" : e->access == 0 ? "rb" : "r+b";
     dospath::Device dev;
     if (must_be_new) {
-        // One lookup for the test and the create: a name that is new here is
-        // made exclusively, so a file that appears meanwhile is never replaced.
+        // One lookup for the test and the create. A new name shows only when
+        // its stream closes, so one being written counts as there; and the
+        // file never takes the place of one that appears meanwhile.
         const std::optional<Resolved> found = dos().lookup(path, false);
-        if (found && (found->exists || found->device != dospath::Device::none)) {
+        if (found && (found->exists || found->device != dospath::Device::none ||
+                      dos().being_written(found->host))) {
             fail(doserr::file_exists);
             return true;
         }
@@ -198,6 +200,7 @@ bool Int21::open_file(bool create, bool must_be_new) {
             fail(doserr::file_exists);
             return true;
         }
+        if (e->f) e->f->keep_other_file();
     } else {
         dev = dos().device_of(path);
         e->f = dos().open(path, how, nullptr);
