@@ -18,7 +18,8 @@ class HostileTest : public CpuTest {
 
 // The child's end is its own: the parent goes on at the terminate address
 // with its stack as the call left it, is the current process again, and gets
-// the child's code; the memory of both is free afterwards.
+// the child's code; the memory of both is free afterwards. FreeDOS in QEMU
+// prints the same (DOSBox's DOS ends the parent: not a peer for this).
 TEST_F(HostileTest, ChildLoadedWithExec01hEndsItselfNotItsParent) {
     put("LOADRUN.COM");
     put("CHILD.COM");
