@@ -97,31 +97,18 @@ TEST(QemuEnabler, AsConfigSysDriversPrintTheirTextAndLeaveNothingResident) {
     EXPECT_EQ(refused, 2u) << on_vxpc;
 }
 
-// Every command's output is compared; the settings file is one a user edits.
-// Left out: a socket base the enabler reads as a controller, since QEMU's PC
-// answers at ports vxpc leaves open (/B alone probes port 0, the DMA
+// Every command's output on QEMU and on vxpc; the settings file is one a user
+// edits. Left out: a socket base the enabler reads as a controller, since
+// QEMU's PC answers at ports vxpc leaves open (/B alone probes port 0, the DMA
 // controller, and the enabler reports "no PCCARD" instead of a foreign card).
-TEST(QemuEnabler, FromThePromptAndUnderDeviceComAsOnVxpc) {
-    QEMU_PEER_OR_SKIP();
+void same_as_vxpc(const std::string& name, const std::vector<std::string>& commands) {
     apps::register_all();
-    const fs::path w = qemu::work_dir("enabler_prompt");
+    const fs::path w = qemu::work_dir(name);
     qemu::stage(w / "c", {"VXPOINT.EXE", "VXPOINT2.EXE", "DEVICE.COM", "KBOARD.SYS", "GBOARD.SYS"});
     qemu::write_file(w / "c" / "SET.INI",
                      "; the user's settings\r\nIO_WINDOW1 = 1F0, 1F7\r\nIRQ_BYTE = 6E\r\n"
                      "WIN_ENABLE = E1\r\nBOGUS = 1\r\n");
-    const std::vector<std::string> commands = {"VXPOINT.EXE /?",
-                                               "VXPOINT2.EXE /?",
-                                               "VXPOINT.EXE /I",
-                                               "VXPOINT2.EXE /SB /I",
-                                               "VXPOINT.EXE /FC:\\SET.INI",
-                                               "VXPOINT.EXE /FNONE.INI /SA",
-                                               "VXPOINT.EXE /X",
-                                               "VXPOINT2.EXE /SC",
-                                               "DEVICE.COM VXPOINT.EXE /SA",
-                                               "DEVICE.COM VXPOINT2.EXE /FSET.INI /I",
-                                               "DEVICE.COM KBOARD.SYS",
-                                               "DEVICE.COM GBOARD.SYS"};
-    std::string autoexec = "MD C:\\OUT\n";
+    std::string autoexec;  // the FreeDOS disk has an empty C:\OUT
     for (size_t i = 0; i < commands.size(); ++i)
         autoexec += commands[i] + " > C:\\OUT\\" + std::to_string(i + 1) + ".TXT\n";
     qemu::Boot boot;
@@ -141,6 +128,22 @@ TEST(QemuEnabler, FromThePromptAndUnderDeviceComAsOnVxpc) {
         EXPECT_EQ(r.fault, "");
         EXPECT_EQ(qemu::lines(got), qemu::lines(r.out));
     }
+}
+
+// Two boots side by side: each run of the enabler ends with its 2-second pause.
+TEST(QemuEnabler, HelpInfoAndSettingsFromThePromptAsOnVxpc) {
+    QEMU_PEER_OR_SKIP();
+    same_as_vxpc("enabler_prompt",
+                 {"VXPOINT.EXE /?", "VXPOINT2.EXE /?", "VXPOINT.EXE /I", "VXPOINT2.EXE /SB /I",
+                  "VXPOINT.EXE /FC:\\SET.INI", "VXPOINT.EXE /FNONE.INI /SA"});
+}
+
+TEST(QemuEnabler, WrongOptionsAndUnderDeviceComAsOnVxpc) {
+    QEMU_PEER_OR_SKIP();
+    same_as_vxpc(
+        "enabler_device",
+        {"VXPOINT.EXE /X", "VXPOINT2.EXE /SC", "DEVICE.COM VXPOINT.EXE /SA",
+         "DEVICE.COM VXPOINT2.EXE /FSET.INI /I", "DEVICE.COM KBOARD.SYS", "DEVICE.COM GBOARD.SYS"});
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ const std::vector<Step> UNINSTALL = {{"Do you want to continue", {"y", "Enter"}}
 
 // The two DOS prompts' worth of typing that vxpc's command line stands for.
 std::string at_prompt(const std::string& wait, const std::vector<std::string>& commands) {
-    std::string s = "wait " + wait + " 90\nkeydelay 0.4\n";
+    std::string s = "wait " + wait + " 90\nkeydelay 0.25\n";
     for (const std::string& c : commands) s += "type " + c + "\nkey ret\n";
     return s;
 }

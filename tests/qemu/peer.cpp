@@ -192,7 +192,7 @@ std::string vxpc_keys(const std::vector<Step>& steps) {
 }
 
 std::string qmon_script(const std::vector<Step>& steps, const std::vector<fs::path>& disks) {
-    std::string s = "keydelay 0.4\n";
+    std::string s = "keydelay 0.25\n";
     for (const Step& st : steps) {
         if (!st.wait.empty()) s += "wait " + st.wait + " 90\n";
         for (const std::string& k : st.keys) {

@@ -1,6 +1,8 @@
 // The test programs and demo drivers that tests/dosbox runs, on a real DOS
 // kernel: each prints the text it prints in DOSBox and on vxpc. One boot runs
-// them all (each case of its own would boot QEMU again).
+// them all (each case of its own would boot QEMU again). VXCDROM.SYS is left
+// out: QEMU's PC has an ATAPI drive of its own at 170h, which DOSBox and vxpc
+// lack; the boot of the installed C: (install_test.cpp) shows the driver finding it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -54,6 +56,7 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
          "no CD board answers\nGBOARD$   status 810Ch  resident 0 bytes\n"},
         {"MSCDEX.EXE /D:MSCD001 /L:E",
          "MSCDEX stand-in of the demo PC\nDrive switches: /D:MSCD001 /L:E\n"},
+        {"MSCDEX.EXE", "MSCDEX stand-in of the demo PC\nDrive switches: (none)\n"},
         {"WIN.COM", "WIN.COM stand-in: this demo PC has no Windows to start.\n"},
         // The board driver's timer hook is gone: the same driver runs again.
         {"DEVICE.COM KBOARD.SYS",
