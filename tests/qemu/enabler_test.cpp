@@ -81,12 +81,31 @@ TEST(QemuEnabler, AsConfigSysDriversPrintTheirTextAndLeaveNothingResident) {
     EXPECT_EQ(mem.find("VXPCCARD"), std::string::npos) << mem;
     EXPECT_EQ(mem, qemu::read_file(bare.out / "C" / "MEM.TXT"));
 
-    // vxpc's boot of the same CONFIG.SYS prints the same lines.
-    fs::copy(w / "c", w / "vxpc");
+    // vxpc's boot of the same CONFIG.SYS prints the same lines, and leaves
+    // its memory and device chain as a boot without the drivers does.
+    fs::copy(w / "c", w / "vxpc-bare");
+    qemu::write_file(w / "vxpc-bare" / "AUTOEXEC.BAT", "C:\\MEMINFO.COM > C:\\MEM.TXT\r\n");
+    fs::copy(w / "vxpc-bare", w / "vxpc");
     qemu::write_file(w / "vxpc" / "CONFIG.SYS",
                      "FILES=20\r\nDEVICE=C:\\VXPOINT.EXE\r\n"
                      "DEVICE=C:\\VXPOINT2.EXE /SB /I\r\n");
+    vxpc_boot(w / "vxpc-bare");
     const std::string on_vxpc = vxpc_boot(w / "vxpc");
+    // The free memory and the device chain; the MCB lines' name fields hold
+    // whatever the memory held before (the drivers' own bytes among them).
+    auto free_and_chain = [](const std::string& meminfo) {
+        std::string out;
+        bool chain = false;
+        for (const std::string& l : qemu::lines(meminfo)) {
+            chain = chain || l.rfind("device chain", 0) == 0;
+            if (chain || l.find("largest free block") != std::string::npos) out += l + "\n";
+        }
+        return out;
+    };
+    const std::string vxpc_mem = qemu::read_file(w / "vxpc" / "MEM.TXT");
+    EXPECT_NE(vxpc_mem.find("device chain"), std::string::npos) << vxpc_mem;
+    EXPECT_EQ(free_and_chain(vxpc_mem),
+              free_and_chain(qemu::read_file(w / "vxpc-bare" / "MEM.TXT")));
     const auto want = without_status(enabler_lines(on_vxpc));
     ASSERT_FALSE(want.empty()) << on_vxpc;
     EXPECT_EQ(enabler_lines(with.console), want) << with.console;

@@ -46,7 +46,6 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
         // Lines about the socket controller are vxpc's alone.
         {"PORTS.COM", expected::kPortsCommon},
         {"MEMPSP.COM a  b", expected::kMempsp},
-        {"DEVICE.COM TESTDRV.SYS /x Opt", expected::kTestdrv},
         {"DEVICE.COM TESTDRV.SYS /fail", expected::kTestdrvFails},
         {"DEVICE.COM KBOARD.SYS",
          "KBOARD: VANTREX CD board driver (identification board)\n"
@@ -62,6 +61,9 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
         {"DEVICE.COM KBOARD.SYS",
          "KBOARD: VANTREX CD board driver (identification board)\n"
          "no CD board answers\nKBOARD$   status 810Ch  resident 0 bytes\n"},
+        // Last: the driver stays resident, and its device TESTDRV then stands for
+        // TESTDRV.SYS on a real DOS (a device name hides a file of any extension).
+        {"DEVICE.COM TESTDRV.SYS /x Opt", expected::kTestdrv},
     };
     const fs::path w = qemu::work_dir("programs");
     qemu::stage(w / "c", {"HELLO.COM", "HELLOEXE.EXE", "HELLOSYS.SYS", "DEVICE.COM", "FILES.COM",
@@ -70,16 +72,15 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
                           "GBOARD.SYS", "MSCDEX.EXE", "WIN.COM"});
     // The exit codes reach the command interpreter as on vxpc: 3, 7, and 1
     // from DEVICE.COM for a driver that refused to load.
-    std::string autoexec = "MD C:\\OUT\n";
-    for (size_t i = 0; i < programs.size(); ++i)
-        // No blank before ">": FreeCOM leaves it in the program's tail.
-        autoexec +=
-            std::string(programs[i].command) + "> C:\\OUT\\" + std::to_string(i + 1) + ".TXT\n";
-    autoexec +=
+    std::string autoexec =
         "FILES.COM > NUL\nIF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO 3> C:\\OUT\\E1.TXT\n"
         "EXECPAR.COM > NUL\nIF ERRORLEVEL 7 IF NOT ERRORLEVEL 8 ECHO 7> C:\\OUT\\E2.TXT\n"
         "DEVICE.COM TESTDRV.SYS /fail > NUL\nIF ERRORLEVEL 1 IF NOT ERRORLEVEL 2 ECHO 1> "
         "C:\\OUT\\E3.TXT\n";
+    // No blank before ">": FreeCOM leaves it in the program's tail.
+    for (size_t i = 0; i < programs.size(); ++i)
+        autoexec +=
+            std::string(programs[i].command) + "> C:\\OUT\\" + std::to_string(i + 1) + ".TXT\n";
     qemu::Boot b;
     b.dirs = {w / "c"};
     b.autoexec = autoexec;
