@@ -176,17 +176,10 @@ TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {
         << qemu::read_file(w_ / "vxpc.out");
     const auto restored = qemu::tree(w_ / "vxpc");
     EXPECT_FALSE(restored.count("VX/UNINST.TXT"));
-    // Faults of the kit being mended elsewhere: the case then ends skipped, naming them.
-    std::vector<std::string> known;
-    const auto left = qemu::differences(kit_side(u.out / "C"), restored);
-    if (left == std::vector<std::string>{"VX/VXCDROM.SYS"})
-        known.push_back(
-            "VXCDROM.SYS's header name shadows its file once loaded, so UNINST "
-            "cannot delete it on a real DOS (issue 21 item 3)");
-    else
-        EXPECT_EQ(left, std::vector<std::string>{}) << "C: after the uninstallation";
+    EXPECT_EQ(qemu::differences(kit_side(u.out / "C"), restored), std::vector<std::string>{})
+        << "C: after the uninstallation";
     for (const auto& [name, bytes] : kit_side(u.out / "C"))
-        if (name.rfind("VX/", 0) == 0 && known.empty()) ADD_FAILURE() << name << " is left";
+        EXPECT_NE(name.rfind("VX/", 0), 0u) << name << " is left of the kit";
     // The user's own MSCDEX line as it was before the installation.
     auto mscdex = [](const std::string& autoexec) {
         for (const std::string& l : qemu::lines(autoexec))
@@ -194,15 +187,10 @@ TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {
         return std::string();
     };
     const std::string line = mscdex(qemu::read_file(u.out / "C" / "AUTOEXEC.BAT"));
+    // A fault of the kit being mended elsewhere: the case ends skipped, naming it.
     if (line.find("/D:VXCD001") != std::string::npos)
-        known.push_back("UNINST leaves the installer's MSCDEX switch /D:VXCD001 (issue 27 item 1)");
-    else
-        EXPECT_EQ(line, mscdex(qemu::read_file(seed_ / "AUTOEXEC.BAT")));
-    if (!known.empty()) {
-        std::string why;
-        for (const auto& k : known) why += (why.empty() ? "" : "; ") + k;
-        GTEST_SKIP() << why;
-    }
+        GTEST_SKIP() << "UNINST leaves the installer's MSCDEX switch /D:VXCD001 (issue 27 item 1)";
+    EXPECT_EQ(line, mscdex(qemu::read_file(seed_ / "AUTOEXEC.BAT")));
 }
 
 TEST_F(QemuInstall, WithQuestionsIntoATypedDirectoryAsOnVxpc) {
