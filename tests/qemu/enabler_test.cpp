@@ -63,6 +63,7 @@ const char CONFIG[] = "FILES=20\nDEVICE=C:\\VXPOINT.EXE\nDEVICE=C:\\VXPOINT2.EXE
 TEST(QemuEnabler, AsConfigSysDriversPrintTheirTextAndLeaveNothingResident) {
     QEMU_PEER_OR_SKIP();
     const fs::path w = qemu::work_dir("enabler_boot");
+    const qemu::Tidy tidy(w);
     qemu::stage(w / "c", {"VXPOINT.EXE", "VXPOINT2.EXE"});
     fs::copy_file(qemu::peers() / "probes" / "MEMINFO.COM", w / "c" / "MEMINFO.COM");
     // Without the enablers, then with them: the same memory and device chain.
@@ -123,6 +124,7 @@ TEST(QemuEnabler, AsConfigSysDriversPrintTheirTextAndLeaveNothingResident) {
 void same_as_vxpc(const std::string& name, const std::vector<std::string>& commands) {
     apps::register_all();
     const fs::path w = qemu::work_dir(name);
+    const qemu::Tidy tidy(w);
     qemu::stage(w / "c", {"VXPOINT.EXE", "VXPOINT2.EXE", "DEVICE.COM", "KBOARD.SYS", "GBOARD.SYS"});
     qemu::write_file(w / "c" / "SET.INI",
                      "; the user's settings\r\nIO_WINDOW1 = 1F0, 1F7\r\nIRQ_BYTE = 6E\r\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "peer.h"
 
@@ -73,6 +74,7 @@ class QemuInstall : public ::testing::Test {
     void SetUp() override {
         QEMU_PEER_OR_SKIP();
         w_ = qemu::work_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        tidy_ = std::make_unique<qemu::Tidy>(w_);
         // Copies: QEMU locks an image it has in a drive, and the cases run side by side.
         for (const char* name : {"VXDISK1.IMG", "VXDISK2.IMG"}) {
             ASSERT_TRUE(fs::exists(BUILD / "disks" / name)) << name << " (make disks)";
@@ -99,6 +101,8 @@ class QemuInstall : public ::testing::Test {
                                               "TEMP = C:\\TEMP\n[pcic]\nbase = none\n"
                                               "[lpt]\nbios = 378\n378 = printer\n");
     }
+
+    void TearDown() override { tidy_.reset(); }
 
     int vxpc(const std::string& cd, const std::string& keys, const std::string& command,
              const std::string& mode = "") const {
@@ -137,6 +141,7 @@ class QemuInstall : public ::testing::Test {
 
     std::vector<fs::path> disks_;
     fs::path w_, seed_;
+    std::unique_ptr<qemu::Tidy> tidy_;
 };
 
 TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {

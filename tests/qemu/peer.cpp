@@ -1,5 +1,6 @@
 #include "peer.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -48,6 +49,13 @@ fs::path work_dir(const std::string& name) {
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
+}
+
+Tidy::~Tidy() {
+    if (!::testing::Test::HasFailure()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 }
 
 std::string read_file(const fs::path& p) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qemu {
@@ -23,6 +24,16 @@ fs::path peers();
 // A folder of its own for one test in the host's temporary folder, empty (the
 // peer's files are copied there, never into the build).
 fs::path work_dir(const std::string& name);
+
+// Removes a test's folder (its disk images take 32 MB a run) unless the test
+// failed: then it stays to be looked at.
+struct Tidy {
+    explicit Tidy(fs::path d) : dir(std::move(d)) {}
+    Tidy(const Tidy&) = delete;
+    Tidy& operator=(const Tidy&) = delete;
+    ~Tidy();
+    fs::path dir;
+};
 
 struct Boot {
     std::vector<fs::path> dirs;  // their contents go into C:\ before the boot

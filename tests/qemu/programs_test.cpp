@@ -66,6 +66,7 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
         {"DEVICE.COM TESTDRV.SYS /x Opt", expected::kTestdrv},
     };
     const fs::path w = qemu::work_dir("programs");
+    const qemu::Tidy tidy(w);
     qemu::stage(w / "c", {"HELLO.COM", "HELLOEXE.EXE", "HELLOSYS.SYS", "DEVICE.COM", "FILES.COM",
                           "EXECPAR.COM", "CHILD.COM", "CHILDEXE.EXE", "TIMER.COM", "VIDEO.COM",
                           "KEYS.COM", "PORTS.COM", "MEMPSP.COM", "TESTDRV.SYS", "KBOARD.SYS",
