@@ -192,9 +192,6 @@ TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {
         return std::string();
     };
     const std::string line = mscdex(qemu::read_file(u.out / "C" / "AUTOEXEC.BAT"));
-    // A fault of the kit being mended elsewhere: the case ends skipped, naming it.
-    if (line.find("/D:VXCD001") != std::string::npos)
-        GTEST_SKIP() << "UNINST leaves the installer's MSCDEX switch /D:VXCD001 (issue 27 item 1)";
     EXPECT_EQ(line, mscdex(qemu::read_file(seed_ / "AUTOEXEC.BAT")));
 }
 
