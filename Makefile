@@ -3,10 +3,11 @@ JOBS ?= $(shell nproc)
 
 # Debian packages the build and the tests need beyond the machine image:
 # the emulated CPU, DOSBox as the peer, a virtual X display with a key sender,
-# and the FAT tools for the floppy images.
+# and the FAT tools for the floppy images; QEMU runs the real DOS peer (tests/qemu).
 PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib libbenchmark-dev
 # clang and its fuzzer run time, for make fuzz.
 PACKAGES += clang libclang-rt-14-dev
+PACKAGES += qemu-system-x86
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo disks bench fuzz clean

@@ -1,5 +1,6 @@
 // What the kit leans on in the layer: a screen save and restore, reading a long
-// text file line by line, and the command interpreter's COPY of a large file.
+// text file line by line, the command interpreter's COPY of a large file, and
+// new files written whole.
 // Each loop runs inside a program of the virtual PC, as the kit's code does.
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,32 @@ void BM_CopyOneMegabyte(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kMegabyte));
 }
 BENCHMARK(BM_CopyOneMegabyte)->ArgName("verify")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// New files written whole and closed, as an installation's copy makes them
+// (the files go again between the rounds, untimed).
+void BM_WriteNewFiles(benchmark::State& state) {
+    constexpr int kFiles = 64;
+    Rig rig;
+    const std::string data(4096, 'v');
+    const auto r = rig.run([&] {
+        for (auto _ : state) {
+            for (int i = 0; i < kFiles; ++i) {
+                const std::string name = "C:\\NEW" + std::to_string(i) + ".DAT";
+                dos::FILE* f = dos::fopen(name.c_str(), "wb");
+                if (!f || dos::fwrite(data.data(), 1, data.size(), f) != data.size()) return 1;
+                if (dos::fclose(f) != 0) return 1;
+            }
+            state.PauseTiming();
+            for (int i = 0; i < kFiles; ++i)
+                dos::remove(("C:\\NEW" + std::to_string(i) + ".DAT").c_str());
+            state.ResumeTiming();
+        }
+        return 0;
+    });
+    expect_done(state, r);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
+}
+BENCHMARK(BM_WriteNewFiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

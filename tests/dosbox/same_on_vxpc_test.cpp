@@ -31,12 +31,14 @@ TEST(SameOnVxpc, ProgramsPrintWhatTheyPrintInDosBox) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     dosbox::stage(dir, {"HELLO.COM", "HELLOEXE.EXE", "HELLOSYS.SYS", "DEVICE.COM", "FILES.COM"});
-    for (const char* p : {"PARENT.COM", "CHILD.COM", "MEMORY.COM", "VIDEO.COM", "PMODE.COM"})
+    for (const char* p : {"PARENT.COM", "CHILD.COM", "MEMORY.COM", "VIDEO.COM", "PMODE.COM",
+                          "DIVIDES.COM", "PMHIGH.COM"})
         fs::copy_file(fs::path(VX_BUILD_DIR) / "pc_cpu_programs" / p, dir / p);
     const std::vector<std::string> commands = {
         "HELLO.COM a \"b c\"", "HELLOEXE.EXE x", "DEVICE.COM HELLOSYS.SYS /A b",
         "FILES.COM",           "PARENT.COM",     "MEMORY.COM",
-        "VIDEO.COM",           "PMODE.COM"};
+        "VIDEO.COM",           "PMODE.COM",      "DIVIDES.COM",
+        "PMHIGH.COM"};
     const auto in_dosbox = dosbox::run(dir, commands);
     ASSERT_EQ(in_dosbox.size(), commands.size());
     for (size_t i = 0; i < commands.size(); ++i) {

@@ -85,7 +85,7 @@ TEST_F(DosTest, TwoLinkedNamesInsideTheDriveBecomeTwoFiles) {
 }
 
 TEST_F(DosTest, StagingFilesCarryTheOwnersProcessId) {
-    put(c / "NEW.TXT", "old");  // only a replace needs a work file: a new name is written directly
+    put(c / "NEW.TXT", "old");
     boot();
     dos::FILE* f = dos->open("C:\\NEW.TXT", "w", nullptr);
     ASSERT_NE(f, nullptr);
@@ -102,6 +102,39 @@ TEST_F(DosTest, StagingFilesCarryTheOwnersProcessId) {
     EXPECT_TRUE(fs::exists(c / staging));
     EXPECT_EQ(dos->close(f), 0);
     EXPECT_EQ(names(c), "NEW.TXT");
+}
+
+// A run killed while it writes files leaves every name as it was (a new one
+// absent, an old one whole), and its work files go at the next run's first
+// write in the folder.
+TEST_F(DosTest, KillWhileWritingLeavesNoCutFile) {
+    put(c / "OLD.TXT", "old contents");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        boot();
+        for (const char* name : {"C:\\NEW.EXE", "C:\\OLD.TXT"}) {
+            dos::FILE* f = dos->open(name, "wb", nullptr);
+            if (!f || !f->write(std::string(40000, 'x').data(), 40000) || f->flush() != 0) _exit(1);
+        }
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_FALSE(fs::exists(c / "NEW.EXE"));
+    EXPECT_EQ(get(c / "OLD.TXT"), "old contents");
+    int work_files = 0;
+    for (const auto& e : fs::directory_iterator(c))
+        work_files += e.path().filename().string().starts_with(".vxpc-" + std::to_string(child));
+    EXPECT_EQ(work_files, 2);
+
+    boot();
+    dos::FILE* f = dos->open("C:\\LATER.TXT", "w", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos->close(f), 0);
+    EXPECT_EQ(names(c), "LATER.TXT OLD.TXT");
 }
 
 TEST_F(DosTest, LeftoversOfDeadRunsGoOnlyTheirs) {

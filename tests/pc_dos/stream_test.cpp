@@ -295,17 +295,22 @@ TEST_F(DosTest, ReadOnlyFilesCanBeReadButNotChanged) {
     EXPECT_EQ(get(c / "RO.TXT"), "keep");
 }
 
-TEST_F(DosTest, WCreatesTheNameAtOnceAndReplacesAtClose) {
+// A new name shows only once its stream has closed cleanly: while it is
+// written (and after a run killed meanwhile) there is no cut file under it.
+TEST_F(DosTest, WShowsANewNameAtCloseAndReplacesAnOldOneAtClose) {
     put(c / "OLD.TXT", "old\r\n");
     boot();
     dos::FILE* f = dos->open("C:\\NEW.TXT", "w", nullptr);
     ASSERT_NE(f, nullptr);
-    dos::ffblk b{};
-    EXPECT_EQ(dos->findfirst("C:\\NEW.TXT", &b, 0), 0);
-    EXPECT_EQ(b.size, 0u);
     EXPECT_TRUE(f->write("new\n", 4));
+    ASSERT_EQ(f->flush(), 0);
+    dos::ffblk b{};
+    EXPECT_EQ(dos->findfirst("C:\\NEW.TXT", &b, 0), -1);
+    EXPECT_FALSE(fs::exists(c / "NEW.TXT"));
     EXPECT_EQ(dos->close(f), 0);
     EXPECT_EQ(get(c / "NEW.TXT"), "new\r\n");
+    EXPECT_EQ(dos->findfirst("C:\\NEW.TXT", &b, 0), 0);
+    EXPECT_EQ(b.size, 5u);
 
     f = dos->open("C:\\OLD.TXT", "w+", nullptr);
     ASSERT_NE(f, nullptr);
@@ -357,8 +362,8 @@ TEST_F(DosTest, SinkStreamsSeeRawBytesAndReportFailure) {
 // files that do not (those go by the kernel's own copy), into a new file, an
 // append behind old contents, and from a source read part-way already.
 TEST_F(DosTest, HostCopiesCarryEveryByteWhateverTheSize) {
-    for (size_t size : {size_t(0), size_t(1), size_t(4096), size_t(65536), size_t(65537),
-                        size_t(300000)}) {
+    for (size_t size :
+         {size_t(0), size_t(1), size_t(4096), size_t(65536), size_t(65537), size_t(300000)}) {
         SCOPED_TRACE(size);
         std::string data(size, '\0');
         for (size_t i = 0; i < size; ++i) data[i] = char((i * 131 + i / 251) % 256);
@@ -402,7 +407,9 @@ TEST_F(DosTest, TextBlockReadsTurnCrLfIntoLfUpToCtrlZ) {
         const int r = int(seed >> 16) % 10;
         text += r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
     }
-    std::string tail = "end\r\n\x1A" "after";
+    std::string tail =
+        "end\r\n\x1A"
+        "after";
     std::string expected;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

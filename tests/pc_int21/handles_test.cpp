@@ -174,6 +174,32 @@ TEST_F(Int21Test, CutAfterAWriteKeepsTheFileAndTheFreeSpaceRight) {
     EXPECT_EQ(get(c / "LOG.TXT"), std::string(20, 'x') + std::string(80, 'y'));
 }
 
+// A write far past the end (2 GB) on a drive with no room for the gap fails
+// with 27h and changes nothing: the file keeps what was written before, a new
+// one as well as one written in place, and the close succeeds.
+TEST_F(Int21Test, WriteFarPastTheEndOfAFullDriveFailsAndKeepsTheFile) {
+    put(c / "LOG.TXT", "abc");
+    boot("[free]\nC = 100\n");
+    int h = create("NEW.TXT");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write(h, std::string(60, 'n')), 60);
+    int log = open("LOG.TXT", 2);
+    ASSERT_GE(log, 5);
+    EXPECT_EQ(seek(log, 2, 0), 3);
+    EXPECT_EQ(write(log, std::string(40, 'l')), 40);  // the drive is full now
+    for (int file : {h, log}) {
+        const long end = seek(file, 1, 0);
+        EXPECT_EQ(seek(file, 1, 0x40000000), end + 0x40000000);
+        EXPECT_EQ(seek(file, 1, 0x40000000), end + 0x80000000L);
+        EXPECT_EQ(write(file, "z"), -0x27);
+        EXPECT_EQ(result(call(ax(0x5900))), 0x27);
+    }
+    EXPECT_EQ(close(h), 0);
+    EXPECT_EQ(close(log), 0);
+    EXPECT_EQ(get(c / "NEW.TXT"), std::string(60, 'n'));
+    EXPECT_EQ(get(c / "LOG.TXT"), "abc" + std::string(40, 'l'));
+}
+
 // 5Bh makes a name only where there is none: an existing file or a device
 // name gives 50h and stays as it was.
 TEST_F(Int21Test, CreateNewRefusesWhatExists) {
@@ -185,7 +211,17 @@ TEST_F(Int21Test, CreateNewRefusesWhatExists) {
     const int h = result(call(with_path(0x5B00, "NEW.TXT")));
     ASSERT_GE(h, 5);
     EXPECT_EQ(write(h, "new"), 3);
+    // Not yet on the drive, but being made: a second one is refused too.
+    EXPECT_EQ(result(call(with_path(0x5B00, "NEW.TXT"))), -0x50);
     EXPECT_EQ(close(h), 0);
+    // A file that another program puts there meanwhile is never replaced:
+    // the close fails with 50h and the other file stays.
+    const int late = result(call(with_path(0x5B00, "LATE.TXT")));
+    ASSERT_GE(late, 5);
+    EXPECT_EQ(write(late, "mine"), 4);
+    put(c / "LATE.TXT", "theirs");
+    EXPECT_EQ(close(late), -0x50);
+    EXPECT_EQ(get(c / "LATE.TXT"), "theirs");
     EXPECT_EQ(get(c / "NEW.TXT"), "new");
     EXPECT_EQ(result(call(with_path(0x5B00, "new.txt"))), -0x50);
 }

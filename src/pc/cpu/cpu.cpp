@@ -217,8 +217,9 @@ struct CpuHooks {
             }
             return;
         }
-        if (n == 0) {  // divide error: DOS's handler takes it, with IP at the instruction
+        if (n == 0) {  // divide error: the program's handler or DOS's, with IP at the instruction
             c.enter_vector(0, ip);
+            c.engine_->forget_exception();
             return;
         }
         c.fault_ = std::string(exception_name(n)) + " at " + where(cs, ip);
@@ -234,6 +235,28 @@ struct CpuHooks {
         if (size <= 3 && address < ram_top) repeat_store(e, c, uc, address, size);
         if (++c.blocks_ >= c.slice_end_ ||
             (c.irq_held_ && c.interrupts_enabled() && !c.protected_mode())) {
+            if (c.blocks_ >= c.slice_end_ && c.between_ && !c.stop_ && c.protected_mode()) {
+                uint16_t cs = 0;
+                uint32_t eip = 0;
+                c.code_position(&cs, &eip);
+                // 32-bit code the engine cannot be started at again: the
+                // slice ends here, without a stop (protected mode takes no
+                // interrupt from the hook anyway).
+                if (!c.resumable(cs, eip)) {
+                    try {
+                        (*c.between_)(c.blocks_ - c.slice_first_);
+                        e.drop_written(c.bus_);
+                    } catch (...) {
+                        c.pending_ = std::current_exception();
+                        uc_emu_stop(uc);
+                        return;
+                    }
+                    c.slice_first_ = c.blocks_;
+                    c.slice_end_ = c.blocks_ + Cpu::slice_blocks;
+                    if (c.stop_) uc_emu_stop(uc);
+                    return;
+                }
+            }
             c.slice_over_ = true;
             uc_emu_stop(uc);
         }
@@ -528,18 +551,33 @@ void Cpu::code_position(uint16_t* cs, uint32_t* eip) const {
     *eip = v;
 }
 
-// Where uc_emu_start must begin so that the CPU goes on at CS:EIP. The engine
-// in 16-bit mode keeps only IP of the start address, so an EIP above FFFFh (flat
-// 32-bit code) starts at a JMP rel32 in the host's area that reaches it.
-uint64_t Cpu::resume_address(uint16_t cs, uint32_t eip) {
-    if (eip <= 0xFFFF) return uint64_t(cs) * 16 + eip;
+// The offset of the resume stub in the code segment `cs` (a selector of the
+// GDT), if it lies within the segment's first 64 KB.
+std::optional<uint32_t> Cpu::stub_offset(uint16_t cs) {
+    if (cs & 4) return std::nullopt;
     uc_x86_mmr gdtr{};
     uc_reg_read(uc_, UC_X86_REG_GDTR, &gdtr);
     const uint32_t d = uint32_t(gdtr.base) + (cs & ~7u);
     const uint32_t base = memory_.read16(d + 2) | uint32_t(memory_.read8(d + 4)) << 16 |
                           uint32_t(memory_.read8(d + 7)) << 24;
     const uint32_t ip = resume_stub - base;
-    if ((cs & 4) || ip > 0xFFFF) throw CpuFault("Cannot resume 32-bit code at " + where(cs, eip));
+    if (ip > 0xFFFF) return std::nullopt;
+    return ip;
+}
+
+bool Cpu::resumable(uint16_t cs, uint32_t eip) { return eip <= 0xFFFF || stub_offset(cs); }
+
+// Where uc_emu_start must begin so that the CPU goes on at CS:EIP. The engine
+// in 16-bit mode keeps only IP of the start address, so an EIP above FFFFh (flat
+// 32-bit code) starts at a JMP rel32 in the host's area that reaches it. Where
+// the stub lies outside the segment's first 64 KB (a base above 5F0h), the
+// slices of such code end in place instead (on_block), and only a stop there
+// (a HLT) cannot be resumed.
+uint64_t Cpu::resume_address(uint16_t cs, uint32_t eip) {
+    if (eip <= 0xFFFF) return uint64_t(cs) * 16 + eip;
+    const std::optional<uint32_t> at = stub_offset(cs);
+    if (!at) throw CpuFault("Cannot resume 32-bit code at " + where(cs, eip));
+    const uint32_t ip = *at;
     uint8_t jmp[5] = {0xE9};
     const uint32_t rel = eip - (ip + 5);
     std::memcpy(jmp + 1, &rel, 4);
@@ -575,12 +613,18 @@ void Cpu::run(const SliceHook& between) {
         recheck_code();
     running_ = true;
     stop_ = false;
+    const SliceHook* outer_between = between_;
+    between_ = between ? &between : nullptr;
     // The stop that ends an inner run is its own: the outer run goes on.
     struct Done {
         Cpu& c;
         bool outer, outer_stopping;
+        const SliceHook* outer_between;
+        uint64_t outer_first;
         ~Done() {
             c.running_ = outer;
+            c.between_ = outer_between;
+            c.slice_first_ = outer_first;
             if (outer) {
                 c.stop_ = outer_stopping;
                 c.engine_->drop_written(c.bus_);
@@ -588,14 +632,14 @@ void Cpu::run(const SliceHook& between) {
                 c.pause_code();
             }
         }
-    } done{*this, outer, outer_stopping};
+    } done{*this, outer, outer_stopping, outer_between, slice_first_};
     while (!stop_) {
         uint16_t cs = 0;
         uint32_t eip = 0;
         code_position(&cs, &eip);
         const uint64_t begin = resume_address(cs, eip);
         engine_->drop_written(bus_);
-        const uint64_t first = blocks_;
+        slice_first_ = blocks_;
         slice_end_ = blocks_ + slice_blocks;
         slice_over_ = false;
         // A nested run sets its own and gives the outer one back.
@@ -630,7 +674,7 @@ void Cpu::run(const SliceHook& between) {
         if (stop_) break;
         // The engine returns by itself only at a HLT (or at a service's stop).
         halted_ = !slice_over_ && memory_.read8(uint32_t(cs) * 16 + uint16_t(eip - 1)) == 0xF4;
-        if (between) between(blocks_ - first);
+        if (between) between(blocks_ - slice_first_);
         halted_ = false;
     }
 }

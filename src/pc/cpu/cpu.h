@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -133,6 +134,9 @@ class Cpu {
     void enter_vector(uint8_t vector, uint16_t return_ip, const Frame& f);
     void update_regs(const Regs& was, const Regs& now);
     uint64_t resume_address(uint16_t cs, uint32_t eip);
+    std::optional<uint32_t> stub_offset(uint16_t cs);
+    // Whether the engine can be started again at CS:EIP.
+    bool resumable(uint16_t cs, uint32_t eip);
     // CS and EIP alone: what every slice needs of the registers.
     void code_position(uint16_t* cs, uint32_t* eip) const;
     void service(uint8_t vector);
@@ -148,9 +152,10 @@ class Cpu {
     bool halted_ = false;
     bool slice_over_ = false;
     bool irq_held_ = false;
-    uint64_t blocks_ = 0, slice_end_ = 0;
-    std::exception_ptr pending_;  // thrown by a service inside a hook
-    std::string fault_;           // set by a hook, thrown when the slice ends
+    uint64_t blocks_ = 0, slice_end_ = 0, slice_first_ = 0;
+    const SliceHook* between_ = nullptr;  // the running slice's hook
+    std::exception_ptr pending_;          // thrown by a service inside a hook
+    std::string fault_;                   // set by a hook, thrown when the slice ends
 };
 
 }  // namespace pc::cpu

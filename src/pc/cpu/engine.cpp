@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/bus/bus.h"
 #include "pc/cpu/cpu.h"
@@ -57,11 +58,113 @@ Engine::Engine(uint8_t* ram)
 }
 
 Engine::~Engine() {
+    if (scratch_) uc_context_free(scratch_);
     if (fresh_) uc_context_free(fresh_);
     if (uc_) uc_close(uc_);
 }
 
 void Engine::reset() { check(uc_context_restore(uc_, fresh_), "CPU"); }
+
+namespace {
+
+// The engine's saved context is its CPU state byte for byte. The field that
+// holds the exception in flight is -1 after a reset and 0 once a divide error
+// was raised; the one word that changes so and, set back to -1, makes the
+// next divide error come as a divide error (not as a double fault) is it.
+// Found once per process in an engine of its own; -1 when there is none.
+constexpr uint16_t probe_code = 0x0100;
+
+struct Probe {
+    uint32_t last = ~0u;
+    uc_context* save = nullptr;
+};
+
+void on_probe_interrupt(uc_engine* uc, uint32_t n, void* user) {
+    auto* p = static_cast<Probe*>(user);
+    p->last = n;
+    if (p->save) uc_context_save(uc, p->save);
+    uc_emu_stop(uc);
+}
+
+// Runs the probe's DIV BL (BL = 0) once; the interrupt the hook saw.
+uint32_t probe_divide(uc_engine* uc, Probe& p) {
+    const uint16_t zero = 0, ax = 1, sp = 0x0800;
+    uc_reg_write(uc, UC_X86_REG_CS, &zero);
+    uc_reg_write(uc, UC_X86_REG_SS, &zero);
+    uc_reg_write(uc, UC_X86_REG_DS, &zero);
+    uc_reg_write(uc, UC_X86_REG_SP, &sp);
+    uc_reg_write(uc, UC_X86_REG_AX, &ax);
+    uc_reg_write(uc, UC_X86_REG_BX, &zero);
+    p.last = ~0u;
+    uc_emu_start(uc, probe_code, probe_code + 3, 0, 0);
+    return p.last;
+}
+
+int find_exception_field() {
+    uc_engine* uc = nullptr;
+    if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) return -1;
+    int found = -1;
+    uc_context *fresh = nullptr, *raised = nullptr, *trial = nullptr;
+    Probe p;
+    uc_hook h;
+    const uint8_t code[] = {0xF6, 0xF3, 0xF4};  // div bl; hlt
+    if (uc_mem_map(uc, 0, 0x1000, UC_PROT_ALL) == UC_ERR_OK &&
+        uc_mem_write(uc, probe_code, code, sizeof code) == UC_ERR_OK &&
+        uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(on_probe_interrupt), &p, 1, 0) ==
+            UC_ERR_OK &&
+        uc_context_alloc(uc, &fresh) == UC_ERR_OK && uc_context_alloc(uc, &raised) == UC_ERR_OK &&
+        uc_context_alloc(uc, &trial) == UC_ERR_OK && uc_context_save(uc, fresh) == UC_ERR_OK) {
+        p.save = raised;
+        const size_t size = uc_context_size(uc);
+        if (probe_divide(uc, p) == 0) {
+            p.save = nullptr;
+            const auto* a = reinterpret_cast<const uint8_t*>(fresh);
+            const auto* b = reinterpret_cast<const uint8_t*>(raised);
+            auto* t = reinterpret_cast<uint8_t*>(trial);
+            std::vector<size_t> candidates;
+            for (size_t at = 0; at + 4 <= size; at += 4) {
+                int32_t before, after;
+                std::memcpy(&before, a + at, 4);
+                std::memcpy(&after, b + at, 4);
+                if (before == -1 && after == 0) candidates.push_back(at);
+            }
+            for (size_t at : candidates) {
+                if (candidates.size() > 8) break;
+                std::memcpy(t, b, size);
+                const int32_t none = -1;
+                std::memcpy(t + at, &none, 4);
+                if (uc_context_restore(uc, trial) != UC_ERR_OK) break;
+                // Twice: the first must not leave a mark that the second sees.
+                if (probe_divide(uc, p) == 0) {
+                    if (uc_context_save(uc, trial) != UC_ERR_OK) break;
+                    std::memcpy(t + at, &none, 4);
+                    uc_context_restore(uc, trial);
+                    if (probe_divide(uc, p) == 0) {
+                        found = int(at);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (trial) uc_context_free(trial);
+    if (raised) uc_context_free(raised);
+    if (fresh) uc_context_free(fresh);
+    uc_close(uc);
+    return found;
+}
+
+}  // namespace
+
+bool Engine::forget_exception() {
+    static const int field = find_exception_field();
+    if (field < 0) return false;
+    if (!scratch_ && uc_context_alloc(uc_, &scratch_) != UC_ERR_OK) return false;
+    if (uc_context_save(uc_, scratch_) != UC_ERR_OK) return false;
+    const int32_t none = -1;
+    std::memcpy(reinterpret_cast<uint8_t*>(scratch_) + field, &none, 4);
+    return uc_context_restore(uc_, scratch_) == UC_ERR_OK;
+}
 
 void Engine::mark(uint64_t first, uint64_t last) {
     if (first >= ram_size_) return;

@@ -42,6 +42,13 @@ class Engine {
     uc_struct* uc() const { return uc_; }
     // The registers, control registers and descriptor tables as uc_open left them.
     void reset();
+    // The engine keeps the last exception it raised (a divide error, say) to
+    // make a double fault of the next one until it delivers an interrupt
+    // itself, which it never does here: the CPU's hook delivers them. Called
+    // once the CPU has entered the vector, so that the program's next divide
+    // error is a divide error again. False where the engine's mark was not
+    // found (see engine.cpp).
+    bool forget_exception();
 
     // The block hook's part: the chunks of a block that runs hold code.
     void ran(uint64_t address, uint32_t size) {
@@ -79,6 +86,7 @@ class Engine {
     void drop(unsigned first, unsigned last);
     uc_struct* uc_ = nullptr;
     uc_context* fresh_ = nullptr;
+    uc_context* scratch_ = nullptr;  // for forget_exception
     uint8_t* ram_;
     std::unique_ptr<uint8_t[]> shadow_;
     std::vector<uint8_t> code_;   // per chunk: code ran there

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -321,44 +322,26 @@ dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
 }
 
 dos::FILE* Dos::open_replacing(const Resolved& r, const dos::FILE::Mode& m) {
-    if (!r.exists) {
-        // The new name is there (empty) from the start, as DOS creates it. It
-        // has no old contents to keep, so the stream writes it in place (no
-        // work file whose swap would free an inode per file) and takes it
-        // away again when the stream fails.
-        const std::string dir = parent_of(r.host);
-        sweep(dir);  // a folder written to is cleared of dead runs' work files
-        const At a = at(r);
-        int fd = open_file(a.dir, a.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
-        if (fd < 0) {
-            fail(DosError::path_not_found);
-            return nullptr;
-        }
-        drives_.changed_in(dir, r.host.substr(r.host.find_last_of('/') + 1), false, true);
-        auto f = std::make_unique<dos::FILE>(fd, m, drives_.space(r.drive));
-        f->set_replacement(r.host, std::string(), true, 0);
-        f->set_size(0);  // made just now
-        f->host_path = r.host;
-        f->host_writable = true;
-        f->host_version = drives_.index().version_of(dir, r.parts.back());
-        return add(std::move(f), nullptr);
-    }
     // The new contents go to a host file beside the target (a name DOS cannot
     // see) that takes the target's place only when the stream closes cleanly.
+    // A new name too: a run killed while it writes leaves no cut file under
+    // the name, only a work file that the next run in the folder sweeps away.
     std::string tmpl;
     int fd = make_staging(parent_of(r.host), &tmpl);
     if (fd < 0) {
-        fail(DosError::access_denied);
+        fail(r.exists ? DosError::access_denied : DosError::path_not_found);
         return nullptr;
     }
-    drives_.changed(r.host);  // the new name, and the work file beside it
     struct stat st {};
-    const bool there = stat(r.host.c_str(), &st) == 0;
-    fchmod(fd, there ? (st.st_mode & 07777) : kNewFileMode);
+    const bool there = r.exists && stat(r.host.c_str(), &st) == 0;
+    if (there) {
+        drives_.changed(r.host);  // the work file beside it
+        fchmod(fd, st.st_mode & 07777);
+    }
     DriveSpace* space = drives_.space(r.drive);
     auto f = std::make_unique<dos::FILE>(fd, m, space);
-    f->set_replacement(r.host, tmpl, false,
-                       there && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0);
+    f->set_replacement(r.host, tmpl, there && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0);
+    if (!there) f->set_size(0);  // made just now
     return add(std::move(f), nullptr);
 }
 
@@ -391,10 +374,22 @@ void Dos::sweep(const std::string& dir) {
 
 int Dos::make_staging(const fs::path& dir, std::string* path) {
     sweep(dir);
-    *path = (dir / (std::string(kStagingPrefix) + std::to_string(getpid()) + "-" +
-                    std::string(kRandomChars, 'X')))
-                .string();
-    return mkostemp(path->data(), O_CLOEXEC | O_NOATIME);  // made by us: always allowed
+    // Made as a new file is (its mode through the umask), so that a new name
+    // needs no change of mode before it takes its place.
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string head =
+        (dir / (std::string(kStagingPrefix) + std::to_string(getpid()) + "-")).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *path = head;
+        for (size_t i = 0; i < kRandomChars; ++i) *path += kChars[random() % (sizeof kChars - 1)];
+        // Made by us: O_NOATIME is always allowed.
+        const int fd =
+            ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOATIME, kNewFileMode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 bool Dos::break_link(const Resolved& r, const struct stat& st) {
@@ -446,28 +441,38 @@ bool Dos::is_open(const dos::FILE* f) const {
                             [f](const auto& s) { return s.get() == f; });
 }
 
+bool Dos::being_written(const std::string& host) const {
+    return std::any_of(streams_.begin(), streams_.end(), [&host](const auto& s) {
+        const std::string* target = s->replacement_target();
+        return target && *target == host;
+    });
+}
+
 int Dos::close(dos::FILE* f) {
     auto it =
         std::find_if(streams_.begin(), streams_.end(), [f](const auto& s) { return s.get() == f; });
     if (!f || it == streams_.end()) return fail(DosError::invalid_handle);
     const std::string* replaced = (*it)->replacement_target();
     const std::string target = replaced ? *replaced : std::string();
-    const bool in_place = (*it)->replaces_in_place();
     dos::FILE& s = **it;
     // A cleanly ended stream of a file the index knows leaves its descriptor
     // for the next read of the file.
     const int fd = s.host_version != 0 ? s.release() : -1;
     int rc = 0;
+    bool other = false;
     if (fd >= 0) {
         keep(s.host_path, s.host_version, fd, s.host_writable);
     } else {
         rc = s.close();
+        other = s.found_other_file();
     }
-    if (!target.empty() && !in_place) drop_kept(target);
-    // A new file written in place is already known; a swap or a removal is news.
-    if (!target.empty() && (rc != 0 || !in_place)) drives_.changed(target);
+    // The swap is news: a new name, or another file under an old one.
+    if (!target.empty()) {
+        drop_kept(target);
+        if (rc == 0) drives_.changed(target, false, true);
+    }
     streams_.erase(it);
-    if (rc != 0) return fail(DosError::disk_full);
+    if (rc != 0) return fail(other ? DosError::file_exists : DosError::disk_full);
     return 0;
 }
 

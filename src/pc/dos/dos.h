@@ -74,6 +74,9 @@ class Dos {
     // A binary stream whose bytes go to `sink` (standard output, redirection).
     dos::FILE* open_sink(dos::FILE::Sink sink, Program* owner);
     bool is_open(const dos::FILE* f) const;
+    // Whether an open stream writes the file that takes the place of host
+    // path `host` at its close (a new name is not there before that).
+    bool being_written(const std::string& host) const;
     int close(dos::FILE* f);
     // Closes the streams opened by `owner` (but not `keep`); returns how many.
     int close_all(Program* owner, const dos::FILE* keep = nullptr);

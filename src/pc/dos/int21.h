@@ -42,7 +42,7 @@ namespace doserr {
 constexpr uint16_t invalid_function = 0x01, file_not_found = 0x02, path_not_found = 0x03,
                    too_many_open = 0x04, access_denied = 0x05, invalid_handle = 0x06,
                    invalid_access = 0x0C, invalid_data = 0x0D, invalid_drive = 0x0F,
-                   no_more_files = 0x12, file_exists = 0x50;
+                   no_more_files = 0x12, disk_full = 0x27, file_exists = 0x50;
 }
 
 // One call: the registers, the process and the services answering it.

@@ -191,10 +191,12 @@ bool Int21::open_file(bool create, bool must_be_new) {
     const char* how = create ? "w+b" : e->access == 0 ? "rb" : "r+b";
     dospath::Device dev;
     if (must_be_new) {
-        // One lookup for the test and the create: a name that is new here is
-        // made exclusively, so a file that appears meanwhile is never replaced.
+        // One lookup for the test and the create. A new name shows only when
+        // its stream closes, so one being written counts as there; and the
+        // file never takes the place of one that appears meanwhile.
         const std::optional<Resolved> found = dos().lookup(path, false);
-        if (found && (found->exists || found->device != dospath::Device::none)) {
+        if (found && (found->exists || found->device != dospath::Device::none ||
+                      dos().being_written(found->host))) {
             fail(doserr::file_exists);
             return true;
         }
@@ -204,6 +206,7 @@ bool Int21::open_file(bool create, bool must_be_new) {
             fail(doserr::file_exists);
             return true;
         }
+        if (e->f) e->f->keep_other_file();
     } else {
         dev = dos().device_of(path);
         e->f = dos().open(path, how, nullptr);
@@ -302,6 +305,13 @@ std::optional<uint16_t> Int21::write_handle(int h, uint32_t addr, uint16_t n) {
         }
         e->written = true;
         return uint16_t(0);
+    }
+    // A write far past the end of a file (at 2 GB, say) on a drive without
+    // room for the gap is refused whole with an error, not reported as 0 bytes
+    // written: nothing changed, so the file keeps what it had at close.
+    if (!e->device() && !e->f->room_at_position()) {
+        fail(doserr::disk_full);
+        return std::nullopt;
     }
     std::vector<char> buf(n);
     mem().read(addr, buf.data(), n);

@@ -1,6 +1,7 @@
 #include "pc/dos/kernel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pc/bios/bios_services.h"
 #include "pc/bios/clock.h"
@@ -90,6 +91,12 @@ bool Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
 void Kernel::install_services(cpu::Cpu& c) {
     install_bios_services(m_, c);
     install_break(c);
+    // DOS's own divide error handler, where the program has none.
+    c.set_service(0x00, [this](Regs& r) {
+        static constexpr char text[] = "\r\nDivide overflow\r\n";
+        m_.console_output(text, sizeof text - 1);
+        terminate(r, divide_overflow_status, 1, 0);
+    });
     c.set_service(0x20, [this](Regs& r) { terminate(r, 0, 0, 0); });
     c.set_service(0x21, [this](Regs& r) { int21(r); });
     c.set_service(0x27,
@@ -144,6 +151,7 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     }
     Proc p;
     p.p = DosProcess{l.psp, l.psp, 0x80};
+    p.own = l.psp;
     p.top = true;
     p.std_out = std_out;
     const size_t depth = procs_.size();
@@ -156,13 +164,14 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     top_status_ = 0;
     try {
         run_cpu(c);
+        // The CPU stops for a program only at its end through DOS; anything
+        // else is a jump into the trap behind the host's far calls, which a
+        // program has no business reaching.
+        if (procs_.size() > depth) host_return_fault(c);
     } catch (...) {
-        // The fault ends every process of this run; their files are closed.
-        while (procs_.size() > depth) {
-            files_->close_handles(procs_.back().p.psp);
-            mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
-            procs_.pop_back();
-        }
+        // The fault ends every process of this run; their files are closed
+        // and their memory is free again.
+        while (procs_.size() > depth) end_process();
         c.set_regs(saved);
         throw;
     }
@@ -194,18 +203,24 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
         c.set_regs(r);
         try {
             run_cpu(c);
+            // The driver's return ends what it loaded and left (4B01h).
+            while (procs_.size() > depth) end_process();
         } catch (...) {
             // A program the driver started ends with it: its files and memory go.
-            while (procs_.size() > depth) {
-                files_->close_handles(procs_.back().p.psp);
-                mcb::release_owned(mem_, arena_first_, procs_.back().p.psp);
-                procs_.pop_back();
-            }
+            while (procs_.size() > depth) end_process();
             c.set_regs(saved);
             throw;
         }
     }
     c.set_regs(saved);
+}
+
+void Kernel::host_return_fault(cpu::Cpu& c) {
+    const Regs at = c.regs();
+    char text[80];
+    std::snprintf(text, sizeof text, "Jump into the BIOS's return trap at %04X:%04X", at.cs,
+                  unsigned(uint16_t(at.ip() - 2)));
+    throw cpu::CpuFault(text);
 }
 
 void Kernel::run_cpu(cpu::Cpu& c) {

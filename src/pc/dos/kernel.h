@@ -29,6 +29,9 @@ class Kernel {
     static constexpr uint16_t kernel_stack_top = 0x07FE;
     static constexpr uint16_t first_free = 0x0140;  // first driver, or the first MCB
     static constexpr uint16_t memory_top = 0xA000;
+    // A program that DOS ends after a divide error it did not handle ends as
+    // by Ctrl-Break (4Dh: AH = 1), with a return code that says it failed.
+    static constexpr uint8_t divide_overflow_status = 0xFF;
 
     explicit Kernel(Machine& m);
     ~Kernel();
@@ -65,8 +68,13 @@ class Kernel {
   private:
     struct Proc {
         DosProcess p;
+        uint16_t own = 0;  // the PSP it was loaded with (50h changes only p.psp)
         cpu::Regs parent;  // the parent's registers in its EXEC call
         bool top = false;  // started by the host: its end stops the CPU
+        // Loaded by 4B01h: the parent went on after the call, so its end goes
+        // to the terminate address with the parent's stack as the call left it.
+        bool loaded_only = false;
+        uint16_t parent_flags = 0;
         dos::FILE* std_out = nullptr;
     };
     struct Loaded {
@@ -79,6 +87,9 @@ class Kernel {
     void ensure_arena();
     void install_services(cpu::Cpu& c);
     void run_cpu(cpu::Cpu& c);
+    // A program's code reached the trap that ends the host's far calls: a
+    // fault (CpuFault) naming it.
+    [[noreturn]] void host_return_fault(cpu::Cpu& c);
     void slice_done(cpu::Cpu& c, uint64_t blocks);
     void deliver_ticks(cpu::Cpu& c);
 
@@ -95,6 +106,8 @@ class Kernel {
     void exec(cpu::Regs& r);
     bool exec_interpreter(cpu::Regs& r, const std::string& given, uint32_t block);
     void terminate(cpu::Regs& r, uint8_t code, uint8_t type, uint16_t keep_paragraphs);
+    // Closes the files and frees the memory of the innermost process.
+    void end_process();
     void unimplemented(cpu::Regs& r, int vector);
     // Ctrl-Break (kernel_break.cpp): int 1Bh, then int 23h at the next DOS
     // call that checks for it, as DOS does.

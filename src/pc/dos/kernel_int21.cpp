@@ -308,16 +308,23 @@ void Kernel::exec(Regs& r) {
     // The parent's stack as it is in this call, as DOS keeps it in the PSP.
     mem.write16(linear(current().psp, 0x2E), r.sp());
     mem.write16(linear(current().psp, 0x30), r.ss);
+    // The caller's return from this call (the frame of its INT 21h) is the
+    // child's terminate address, as DOS sets it.
+    const uint32_t frame = linear(r.ss, r.sp());
+    mem.write16(linear(l.psp, 0x0A), mem.read16(frame));
+    mem.write16(linear(l.psp, 0x0C), mem.read16(frame + 2));
     Proc p;
     p.p = DosProcess{l.psp, l.psp, 0x80};
+    p.own = l.psp;
     p.parent = r;
     p.parent.ok();
     p.std_out = procs_.empty() ? nullptr : procs_.back().std_out;
     const uint16_t parent_psp = current().psp;
     files_->inherit_handles(parent_psp, l.psp);
     if (mode == 1) {
-        // Loaded, not started: the caller gets the entry point and stack. The
-        // caller stays the current process (it runs the child itself, if at all).
+        // Loaded, not started: the caller gets the entry point and stack and
+        // jumps there itself. The child is the current process from here on,
+        // as on DOS, so that its end is its own and not the caller's.
         Regs e = l.entry;
         uint16_t sp = e.sp();
         sp = uint16_t(sp - 2);
@@ -326,6 +333,9 @@ void Kernel::exec(Regs& r) {
         mem.write16(block + 0x10, e.ss);
         mem.write16(block + 0x12, e.ip());
         mem.write16(block + 0x14, e.cs);
+        p.loaded_only = true;
+        p.parent_flags = mem.read16(frame + 4);
+        procs_.push_back(p);
         r.ok();
         return;
     }
@@ -341,8 +351,23 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
         cpus_.back()->stop();
         return;
     }
+    // The process that ends is the current one: a parent that loaded a child
+    // with 4B01h and set its own PSP again (50h) ends itself, and the child
+    // it never ran goes with it.
+    size_t ending = procs_.size() - 1;
+    for (size_t k = procs_.size(); k-- > 0;) {
+        if (procs_[k].own == current().psp) {
+            ending = k;
+            break;
+        }
+    }
+    while (procs_.size() > ending + 1) end_process();
     Proc child = procs_.back();
-    const uint16_t psp = child.p.psp;
+    const uint16_t psp = child.own;
+    // Read before the vectors come back from the PSP: the program may have
+    // set its own terminate address there.
+    const uint16_t term_ip = mem_.read16(linear(psp, 0x0A)),
+                   term_cs = mem_.read16(linear(psp, 0x0C));
     bool arena_whole;
     if (type == 3) {
         arena_whole = mcb::resize(mem_, arena_first_, psp, std::max<uint16_t>(keep, 6)).error !=
@@ -377,7 +402,22 @@ void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
         return;
     }
     r = child.parent;
+    if (child.loaded_only) {
+        // The parent's INT 21h frame is long gone: it goes on at the terminate
+        // address with its stack as the call returned it.
+        r.cs = term_cs;
+        r.eip = term_ip;
+        r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.sp() + 6);
+        r.eflags = (r.eflags & 0xFFFF0000u) | child.parent_flags;
+    }
     r.ok();
+}
+
+void Kernel::end_process() {
+    const uint16_t psp = procs_.back().own;
+    files_->close_handles(psp);
+    mcb::release_owned(mem_, arena_first_, psp);
+    procs_.pop_back();
 }
 
 }  // namespace pc

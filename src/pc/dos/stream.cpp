@@ -1,11 +1,13 @@
 #include "pc/dos/stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/dos/space.h"
@@ -90,9 +92,8 @@ dos::FILE::FILE(Sink sink, Mode mode) : device_(true), sink_(std::move(sink)), m
 
 dos::FILE::~FILE() { close(); }
 
-void dos::FILE::set_replacement(std::string target, std::string temp, bool created,
-                                uint64_t old_size) {
-    replacement_ = Replacement{std::move(target), std::move(temp), created, old_size};
+void dos::FILE::set_replacement(std::string target, std::string temp, uint64_t old_size) {
+    replacement_ = Replacement{std::move(target), std::move(temp), old_size};
     // The old contents count as gone while the new ones are written, as when
     // DOS truncates the file; they come back if the replacement is undone.
     if (space_) space_->adjust(-int64_t(old_size));
@@ -495,6 +496,16 @@ dos::FILE::Copied dos::FILE::copy_from(FILE& from, bool keep_time) {
     return Copied::ok;
 }
 
+bool dos::FILE::room_at_position() {
+    if (device_ || fd_ < 0 || !space_ || mode_.append || !mode_.write) return true;
+    if (!size_known_) {
+        size_ = file_size(fd_);
+        size_known_ = true;
+    }
+    const uint64_t at = uint64_t(tell());
+    return at <= size_ || at - size_ < space_->free_bytes();
+}
+
 long dos::FILE::tell() const {
     if (device_) return long(written_);
     uint64_t back = pushback_.size();
@@ -520,14 +531,10 @@ void dos::FILE::discard_replacement() {
     std::error_code ec;
     if (space_) {
         struct stat st {};
-        const std::string& written =
-            replacement_->temp.empty() ? replacement_->target : replacement_->temp;
-        uint64_t temp_size = stat(written.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+        uint64_t temp_size = stat(replacement_->temp.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
         space_->adjust(int64_t(replacement_->old_size) - int64_t(temp_size));
     }
-    if (!replacement_->temp.empty()) fs::remove(replacement_->temp, ec);
-    // A file that did not exist before the stream goes again.
-    if (replacement_->created) fs::remove(replacement_->target, ec);
+    fs::remove(replacement_->temp, ec);
 }
 
 int dos::FILE::close() {
@@ -542,8 +549,10 @@ int dos::FILE::close() {
     if (::close(fd_) != 0) rc = END;
     fd_ = -1;
     if (replacement_) {
-        if (rc == 0 && !replacement_->temp.empty() &&
-            ::rename(replacement_->temp.c_str(), replacement_->target.c_str()) != 0) {
+        const unsigned how = replacement_->keep_other ? RENAME_NOREPLACE : 0;
+        if (rc == 0 && ::renameat2(AT_FDCWD, replacement_->temp.c_str(), AT_FDCWD,
+                                   replacement_->target.c_str(), how) != 0) {
+            found_other_ = errno == EEXIST;
             rc = END;
         }
         if (rc != 0) discard_replacement();
@@ -553,9 +562,7 @@ int dos::FILE::close() {
 }
 
 int dos::FILE::release() {
-    if (device_ || fd_ < 0 || write_failed_ || (replacement_ && !replacement_->temp.empty())) {
-        return -1;
-    }
+    if (device_ || fd_ < 0 || write_failed_ || replacement_) return -1;
     if (out_len_ > 0 && !write_out()) return -1;
     const int fd = fd_;
     fd_ = -1;
@@ -571,7 +578,7 @@ int dos::FILE::truncate() {
     uint64_t size = file_size(fd_);
     uint64_t at = uint64_t(tell());
     if (at > size && space_ && !space_->reserve(at - size)) {
-        error_ = write_failed_ = true;
+        error_ = true;  // refused before anything changed: nothing is lost
         return END;
     }
     if (ftruncate(fd_, off_t(at)) != 0) {

@@ -46,11 +46,17 @@ struct dos::FILE {
     FILE& operator=(const FILE&) = delete;
 
     // For "w": the descriptor belongs to `temp`, which takes the place of
-    // `target` at close. `created` says the (empty) target was made at open,
-    // `old_size` is what the old contents occupied on the drive. An empty
-    // `temp`: the descriptor is the new target's own, removed if the stream fails.
-    // Host paths as text: a copy makes one stream of this kind per file.
-    void set_replacement(std::string target, std::string temp, bool created, uint64_t old_size);
+    // `target` at close (a new name or an old one). `old_size` is what the old
+    // contents occupied on the drive. Host paths as text: a copy makes one
+    // stream of this kind per file.
+    void set_replacement(std::string target, std::string temp, uint64_t old_size);
+    // The target must not be there at close: the work file then goes instead
+    // of taking the place of a file that appeared meanwhile (DOS 5Bh).
+    void keep_other_file() {
+        if (replacement_) replacement_->keep_other = true;
+    }
+    // The last close failed because such a file was there.
+    bool found_other_file() const { return found_other_; }
     // The file's size as the opener has just seen it (spares a look at the host).
     void set_size(uint64_t size) {
         size_ = size;
@@ -66,6 +72,10 @@ struct dos::FILE {
     // The same without translation, whatever the mode: DOS handles carry bytes
     // as they stand, also on a stream the command interpreter opened as text.
     bool write_raw(const char* data, size_t n);
+    // Whether a write at the position could place its first byte: false when
+    // the position lies past the end of the file by more than the drive has
+    // free, so that nothing at all could be written there.
+    bool room_at_position();
     long tell() const;
     int seek(long off, int whence);
     // Writes out what the stream holds back; END when that or an earlier write failed.
@@ -94,8 +104,6 @@ struct dos::FILE {
     const std::string* replacement_target() const {
         return replacement_ ? &replacement_->target : nullptr;
     }
-    // Whether that file is written in place (a new name: no work file).
-    bool replaces_in_place() const { return replacement_ && replacement_->temp.empty(); }
 
     // Ends the stream as close() does, but hands its descriptor over instead
     // of closing it; -1, with the stream still open, when it cannot: a
@@ -147,8 +155,9 @@ struct dos::FILE {
 
     struct Replacement {
         std::string target, temp;
-        bool created = false;
         uint64_t old_size = 0;
+        bool keep_other = false;
     };
     std::optional<Replacement> replacement_;
+    bool found_other_ = false;
 };

@@ -33,9 +33,10 @@
   call put_hex
   mov $0x6200, %ax
   int $0x21
-  mov %cs, %ax
-  cmp %ax, %bx                   # still the current process
+  cmp load_block+0x14, %bx       # the child is the current process, as on DOS
   jne fail
+  mov %cs, %bx                   # back to itself, as a debugger does, so that
+  dos 0x50                       # its end is its own (the child's goes with it)
   call put_crlf
   exit 0
 fail:
