@@ -89,8 +89,16 @@ class QemuInstall : public ::testing::Test {
         // ("Out of memory loading STRINGS."). vxpc only reads the line.
         seed_ = w_ / "seed";
         fs::copy(BUILD / "demo" / "c-seed", seed_, fs::copy_options::recursive);
+        // A memory manager or a DPMI host of the case's own instead (the 32-bit
+        // programs then run as VCPI or DPMI clients).
         qemu::write_file(seed_ / "CONFIG.SYS",
-                         "DEVICE=C:\\FDOS\\HIMEM.EXE\r\n" + qemu::read_file(seed_ / "CONFIG.SYS"));
+                         (manager_.config.empty() ? std::string("DEVICE=C:\\FDOS\\HIMEM.EXE\r\n")
+                                                  : manager_.config) +
+                             qemu::read_file(seed_ / "CONFIG.SYS"));
+        qemu::write_file(seed_ / "AUTOEXEC.BAT",
+                         manager_.autoexec + qemu::read_file(seed_ / "AUTOEXEC.BAT"));
+        for (const std::string& f : manager_.files)
+            fs::copy_file(qemu::peers() / "dos" / f, seed_ / f);
         fs::copy(seed_, w_ / "vxpc", fs::copy_options::recursive);
         // QEMU's PC: no socket controller; LPT1 at 378h with no CD board. The
         // environment is what the seed's AUTOEXEC.BAT sets on FreeDOS.
@@ -139,6 +147,11 @@ class QemuInstall : public ::testing::Test {
         return t;
     }
 
+    struct Manager {
+        std::string config, autoexec;  // lines put first into CONFIG.SYS and AUTOEXEC.BAT
+        std::vector<std::string> files;  // the peer's programs they name, copied to the root
+    };
+    Manager manager_;
     std::vector<fs::path> disks_;
     fs::path w_, seed_;
     std::unique_ptr<qemu::Tidy> tidy_;
@@ -207,3 +220,56 @@ TEST_F(QemuInstall, WithQuestionsIntoATypedDirectoryAsOnVxpc) {
 }
 
 }  // namespace
+
+// The installation and the uninstallation where the 32-bit programs are VCPI
+// clients (JEMMEX: DOS in virtual-8086 mode) and DPMI clients (HDPMI32 over
+// JEMMEX): the same files as on vxpc, where they switch by themselves. The
+// automatic mode's CD board search calibrates its delay on the timer there too.
+struct ManagerCase {
+    const char* name;
+    const char* config;
+    const char* autoexec;
+};
+
+class QemuInstallUnder : public QemuInstall, public ::testing::WithParamInterface<ManagerCase> {
+  protected:
+    void SetUp() override {
+        const ManagerCase& m = GetParam();
+        manager_.config = m.config;
+        manager_.autoexec = m.autoexec;
+        manager_.files = {"JEMMEX.EXE", "HDPMI32.EXE"};
+        QemuInstall::SetUp();
+    }
+};
+
+TEST_P(QemuInstallUnder, AutomaticThenUninstallAsOnVxpc) {
+    const auto q = install(automatic());
+    const auto want = qemu::tree(w_ / "vxpc");
+    ASSERT_TRUE(want.count("VX/UNINST.TXT")) << "vxpc did not install";
+    EXPECT_EQ(qemu::differences(kit_side(q.out / "C"), want), std::vector<std::string>{})
+        << "C: after the installation";
+    EXPECT_EQ(q.console.find("virtual-8086 mode"), std::string::npos) << q.console;
+
+    qemu::Boot b;
+    b.c_image = q.out / "c.img";
+    b.config = "-";
+    b.autoexec = "-";
+    b.timeout_s = 180;
+    b.keys = at_prompt("Good morning.", {"cd \\vx", "uninst"}) + qemu::qmon_script(UNINSTALL, {}) +
+             ENDING;
+    const auto u = qemu::run(b, w_ / "uninstall");
+    EXPECT_EQ(u.status, "quit(0)");
+    EXPECT_FALSE(u.waited_out) << u.screen_at_timeout;
+    EXPECT_EQ(vxpc("C:\\VX", qemu::vxpc_keys(UNINSTALL), "C:\\VX\\UNINST.EXE"), 0)
+        << qemu::read_file(w_ / "vxpc.out");
+    EXPECT_EQ(qemu::differences(kit_side(u.out / "C"), qemu::tree(w_ / "vxpc")),
+              std::vector<std::string>{})
+        << "C: after the uninstallation";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, QemuInstallUnder,
+    ::testing::Values(ManagerCase{"vcpi_jemmex", "DEVICE=C:\\JEMMEX.EXE\r\n", ""},
+                      ManagerCase{"dpmi_hdpmi32", "DEVICE=C:\\JEMMEX.EXE\r\n",
+                                  "C:\\HDPMI32.EXE -r\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
