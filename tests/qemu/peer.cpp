@@ -44,8 +44,18 @@ std::string missing() {
     return "";
 }
 
+// A case's name as one folder name (a parameterised case's has a slash).
+std::string flat(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
 fs::path work_dir(const std::string& name) {
-    const fs::path d = fs::temp_directory_path() / ("vx-qemu-" + std::to_string(::getuid())) / name;
+    // The process's own: test runs of other build trees on the same machine
+    // run cases of the same names at the same time.
+    const fs::path d = fs::temp_directory_path() / ("vx-qemu-" + std::to_string(::getuid())) /
+                       (std::to_string(::getpid()) + "-" + flat(name));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
