@@ -47,19 +47,23 @@ const char* const usage_text =
     "  --trace FILE     write every port and device-memory access to FILE\n"
     "  --realtime       delays take wall-clock time\n"
     "  --time-limit S   end the run after S seconds of virtual time (status 124)\n"
+    "  --disc FILE      a disc image (ISO) in the card's CD-ROM drive (FILE;FILE2 a set)\n"
     "  --help           this text\n"
     "\n"
     "Key list: comma-separated tokens: a single character; a name (Enter, Esc, Tab,\n"
     "Space, Backspace, Del, Ins, Up, Down, Left, Right, Home, End, PgUp, PgDn,\n"
     "F1-F12, KP+, KP-, Ctrl-Break, Ctrl-C); \"text\" typed as characters; disk:N\n"
-    "inserts disk N of A:.\n"
+    "inserts disk N of A:; disc:N puts disc N into the CD-ROM drive (disc:0 takes it\n"
+    "out).\n"
     "In the terminal, Esc then a digit is F1-F10 (0 = F10), Ctrl-D inserts the\n"
-    "next disk of drive A:, and Ctrl-C is Ctrl-Break for the program (a second\n"
-    "Ctrl-C within a second ends vxpc).\n";
+    "next disk of drive A:, Ctrl-E the next disc of the CD-ROM drive (after the\n"
+    "last, the drive is empty, then the first again), and Ctrl-C is Ctrl-Break for\n"
+    "the program (a second Ctrl-C within a second ends vxpc).\n";
 
 struct Options {
     std::string machine_file;
     std::vector<std::pair<char, std::string>> drives;
+    std::string disc;  // --disc
     bool keys_given = false;
     std::string screen_file;
     std::string time_limit_text;  // as given, for the message
@@ -141,6 +145,8 @@ Options parse_options(const std::vector<std::string>& args) {
             o.keys_given = true;
         } else if (take_value(args, i, "--screen", &v)) {
             o.screen_file = v;
+        } else if (take_value(args, i, "--disc", &v)) {
+            o.disc = v;
         } else if (take_value(args, i, "--trace", &v)) {
             o.run.trace_path = v;
         } else if (take_value(args, i, "--time-limit", &v)) {
@@ -187,6 +193,23 @@ pc::Ini machine_ini(const Options& o) {
         fs::path base = fs::absolute(o.machine_file).parent_path();
         ini.map_values("drives", [&](const std::string& v) { return absolute_set(v, base); });
         ini.map_values("seed", [&](const std::string& v) { return absolute_set(v, base); });
+    }
+    if (!o.machine_file.empty()) {
+        fs::path base = fs::absolute(o.machine_file).parent_path();
+        for (const char* sec : {"socket A", "socket B"})
+            if (auto d = ini.get(sec, "disc")) ini.set(sec, "disc", absolute_set(*d, base));
+    }
+    if (!o.disc.empty()) {
+        // The disc goes into the drive of the first socket that holds a card.
+        const char* socket = nullptr;
+        for (const char* sec : {"socket A", "socket B"}) {
+            const auto card = ini.get(sec, "card");
+            if (!socket && ini.section(sec) && (!card || *card == "in")) socket = sec;
+        }
+        if (!socket)
+            throw UsageError("--disc " + o.disc +
+                             ": the machine has no card in a socket, so no CD-ROM drive");
+        ini.set(socket, "disc", absolute_set(o.disc, fs::current_path()));
     }
     for (const auto& [letter, dirs] : o.drives)
         ini.set("drives", std::string(1, letter), absolute_set(dirs, fs::current_path()));

@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"1,0,!", {0x0231, 0x0B30, 0x0221}},
                       ListCase{"disk:2,Enter,disk:1", {0xD002, 0x1C0D, 0xD001}},
                       ListCase{"Ctrl-Break,ctrl-c,c", {0x0000, 0x0000, 0x2E63}},
+                      ListCase{"disc:0,Disc:12", {0xD000, 0xD00C}},
                       ListCase{"\xC3\xA7", {0x0087}}),
     [](const auto& i) {
         return vxsupport::case_name(i.param.list);
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadList{"Enter,Bogus", "token 2: unknown key 'Bogus'"},
                       BadList{"a,,b", "token 2: empty"}, BadList{"a,", "token 2: empty"},
                       BadList{"disk:0", "disk:N"}, BadList{"disk:x", "disk:N"},
+                      BadList{"disc:", "disc:N"}, BadList{"disc:-1", "disc:N"},
                       BadList{"F11x", "unknown key"}, BadList{"F0", "unknown key"},
                       BadList{"\"\"", "empty"}, BadList{"\"ab\"c", "expected ','"},
                       BadList{"\xE2\x82\xAC", "not on the keyboard"}),

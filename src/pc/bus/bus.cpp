@@ -87,8 +87,8 @@ Bus::Bus() : written_bit_(chunks, 0) {
     } else {
         // Fresh pages from the host are zero already: they are not touched
         // (and so not faulted in) before the machine uses them.
-        void* p = mmap(nullptr, ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+        void* p =
+            mmap(nullptr, ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         r = new Ram;
         r->bytes = static_cast<uint8_t*>(p);
@@ -114,6 +114,16 @@ Bus::Registration Bus::observe_ports(PortObserver obs) {
     int id = next_id_++;
     observers_.emplace_back(id, std::move(obs));
     return Registration(this, id);
+}
+
+void Bus::set_irq(int line, bool level) {
+    if (line < 0 || line >= irq_lines) return;
+    const uint16_t bit = uint16_t(1u << line);
+    const bool rose = level && !(irq_levels_ & bit);
+    irq_levels_ = level ? uint16_t(irq_levels_ | bit) : uint16_t(irq_levels_ & ~bit);
+    if (!rose) return;
+    irq_requests_ |= bit;
+    if (on_irq_request_) on_irq_request_();
 }
 
 void Bus::unregister(int id) {

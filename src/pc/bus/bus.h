@@ -110,6 +110,19 @@ class Bus {
     using PortObserver = std::function<void(bool is_write, uint16_t port, uint8_t value)>;
     [[nodiscard]] Registration observe_ports(PortObserver obs);
 
+    // The interrupt request lines IRQ 0-15 as devices drive them. A line that
+    // rises is a request (edge-triggered, as on the PC's controller) kept
+    // until the CPU's side takes it; `on_request` hears of it at once.
+    static constexpr int irq_lines = 16;
+    void set_irq(int line, bool level);
+    uint16_t take_irq_requests() {
+        const uint16_t r = irq_requests_;
+        irq_requests_ = 0;
+        return r;
+    }
+    uint16_t irq_requests() const { return irq_requests_; }
+    void on_irq_request(std::function<void()> f) { on_irq_request_ = std::move(f); }
+
   private:
     struct PortClaim;
     struct MemClaim;
@@ -131,6 +144,8 @@ class Bus {
     std::vector<std::pair<int, PortObserver>> observers_;
     std::ostream* trace_ = nullptr;
     int next_id_ = 1;
+    uint16_t irq_levels_ = 0, irq_requests_ = 0;
+    std::function<void()> on_irq_request_;
 };
 
 }  // namespace pc

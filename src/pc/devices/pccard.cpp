@@ -98,7 +98,7 @@ CardDesc card_from_ini(const Ini& ini, char letter) {
     if (sec == nullptr) return desc;
     desc.presence = Presence::in;
     static const char* const known[] = {"card",    "manufacturer", "product", "info",
-                                        "version", "model",        "cis"};
+                                        "version", "model",        "cis",    "disc"};
     for (const Ini::Entry& e : sec->entries) {
         bool found = false;
         for (const char* k : known) found = found || lower(e.key) == k;
@@ -125,6 +125,14 @@ CardDesc card_from_ini(const Ini& ini, char letter) {
         desc.model = e->value;
     }
     if (const Ini::Entry* e = ini.entry(name, "cis")) desc.cis = parse_cis(*e);
+    if (const Ini::Entry* e = ini.entry(name, "disc")) {
+        desc.discs = split_disc_set(e->value);
+        try {
+            DiscSet check(desc.discs);
+        } catch (const std::runtime_error& x) {
+            throw IniError(e->line, x.what());
+        }
+    }
     if (desc.cis.empty()) {
         try {
             build_cis(desc);
@@ -183,7 +191,7 @@ std::vector<uint8_t> build_cis(const CardDesc& desc) {
 PcCard::PcCard(const CardDesc& desc)
     : presence_(desc.presence),
       cis_(desc.cis.empty() ? build_cis(desc) : desc.cis),
-      drive_(desc.model) {}
+      drive_(desc.model, desc.discs) {}
 
 void PcCard::set_power(bool on) {
     // A card only half in does not make contact.

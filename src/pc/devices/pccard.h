@@ -28,6 +28,7 @@ struct CardDesc {
     uint8_t major = 4, minor = 1;
     std::string model = "VANTREX ATAPI CD-ROM";
     std::vector<uint8_t> cis;  // hand-made CIS; empty: built from the fields above
+    std::vector<std::string> discs;  // the drive's disc set (image files); empty: no disc
 };
 
 // Reads [socket A] or [socket B] (letter 'A' or 'B'); throws IniError with the
@@ -98,6 +99,8 @@ class PcCard {
     void write_io(uint16_t port, uint8_t value);
 
     bool io_configured() const;  // a configuration index with I/O decoding is set
+
+    AtapiDrive& drive() { return drive_; }
 
   private:
     bool answers() const;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/bios/clock.h"
 #include "pc/machine/ini.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/text.h"
@@ -74,7 +75,21 @@ void Pcic::write_reg(uint8_t index, uint8_t value) {
             break;
     }
     if (r == POWER || r == INTCTL) apply_signals(s);
+    if (r == INTCTL) route_interrupt(s);
     map_windows(socket);
+}
+
+void Pcic::card_interrupt(int socket, bool level) {
+    Socket& s = sockets_[socket];
+    s.card_irq = level;
+    route_interrupt(s);
+}
+
+void Pcic::route_interrupt(Socket& s) {
+    const int irq = (s.regs[INTCTL] & INTCTL_IO_CARD) ? (s.regs[INTCTL] & INTCTL_IRQ) : 0;
+    if (irq != s.routed && s.routed != 0) bus_.set_irq(s.routed, false);
+    s.routed = irq;
+    if (irq != 0) bus_.set_irq(irq, s.card_irq);
 }
 
 void Pcic::apply_signals(Socket& s) {
@@ -183,7 +198,21 @@ void install_pcic(Machine& m, DeviceList& out) {
         CardDesc desc = card_from_ini(ini, letters[i]);
         if (desc.presence != Presence::none) cards[i] = std::make_unique<PcCard>(desc);
     }
-    out.push_back(std::make_unique<Pcic>(m.bus(), base, std::move(cards[0]), std::move(cards[1])));
+    auto pcic = std::make_unique<Pcic>(m.bus(), base, std::move(cards[0]), std::move(cards[1]));
+    for (int i = 0; i < SOCKETS; ++i) {
+        PcCard* c = pcic->card(i);
+        if (!c) continue;
+        Pcic* ctl = pcic.get();
+        Bus* bus = &m.bus();
+        Clock* clock = &m.clock();
+        c->drive().set_links({[clock] { return clock->now_ns(); },
+                              [bus](const std::string& line) {
+                                  if (std::ostream* t = bus->trace()) *t << line << '\n';
+                              },
+                              [ctl, i](bool level) { ctl->card_interrupt(i, level); }});
+        if (m.disc_drive() == nullptr) m.set_disc_drive(&c->drive());
+    }
+    out.push_back(std::move(pcic));
 }
 
 }  // namespace pc

@@ -78,6 +78,9 @@ class Pcic : public Device {
 
     uint16_t base() const { return base_; }
     PcCard* card(int socket) { return sockets_[socket].card.get(); }
+    // The card's interrupt line (its drive's INTRQ): routed to the IRQ that
+    // the socket's interrupt control register names for an I/O card.
+    void card_interrupt(int socket, bool level);
 
   private:
     struct IoMap {
@@ -100,12 +103,15 @@ class Pcic : public Device {
         // What is mapped now, so that a write that changes nothing keeps the claim.
         IoMap io_map[2];
         MemMap mem_map;
+        bool card_irq = false;  // the card's line
+        int routed = 0;         // the IRQ it drives now (0: none)
     };
 
     uint8_t read_reg(uint8_t index);
     void write_reg(uint8_t index, uint8_t value);
     uint8_t status(const Socket& s) const;
     void apply_signals(Socket& s);
+    void route_interrupt(Socket& s);
     void map_windows(int socket);
     void map_io(int socket, int window);
     void map_memory(int socket);

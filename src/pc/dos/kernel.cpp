@@ -232,6 +232,12 @@ void Kernel::run_cpu(cpu::Cpu& c) {
         ~TimerRoute() { clock.set_vector(Clock::timer_vector, old); }
     } route{clock, clock.get_vector(Clock::timer_vector)};
     clock.set_vector(Clock::timer_vector, [this] { ++pending_ticks_; });
+    // A device's request ends the slice as soon as the CPU can take it.
+    struct IrqRoute {
+        Bus& bus;
+        ~IrqRoute() { bus.on_irq_request(nullptr); }
+    } irq_route{m_.bus()};
+    m_.bus().on_irq_request([&c] { c.hold_interrupt(true); });
     c.run([this, &c](uint64_t blocks) { slice_done(c, blocks); });
 }
 
@@ -259,6 +265,7 @@ void Kernel::slice_done(cpu::Cpu& c, uint64_t blocks) {
     }
     deliver_ticks(c);
     deliver_break(c);
+    deliver_irqs(c);
     // What a program writes straight into video memory shows while it runs.
     if (Frontend* f = m_.frontend()) f->refresh_if_due();
 }
@@ -286,6 +293,36 @@ void Kernel::deliver_ticks(cpu::Cpu& c) {
     if (c.hardware_interrupt(0x08)) --pending_ticks_;
     // A long wait leaves many ticks; a hooked handler sees each, a few per slice.
     if (pending_ticks_ > 64) pending_ticks_ = 64;
+}
+
+}  // namespace pc
+
+namespace pc {
+
+void Kernel::deliver_irqs(cpu::Cpu& c) {
+    pending_irqs_ |= m_.bus().take_irq_requests();
+    if (pending_irqs_ == 0) return;
+    if (!c.interrupts_enabled() || c.protected_mode()) {
+        c.hold_interrupt(true);
+        return;
+    }
+    cpu::Memory& mem = mem_;
+    for (int line = 0; line < Bus::irq_lines; ++line) {
+        const uint16_t bit = uint16_t(1u << line);
+        if (!(pending_irqs_ & bit)) continue;
+        // IRQ 0-7 on vectors 08h-0Fh, IRQ 8-15 on 70h-77h.
+        const uint8_t vector = uint8_t(line < 8 ? 0x08 + line : 0x70 + line - 8);
+        const bool hooked = mem.read16(vector * 4u) != vector * cpu::Cpu::stub_stride ||
+                            mem.read16(vector * 4u + 2) != cpu::Cpu::bios_segment;
+        // Nobody listens on a line whose vector is the BIOS's: the request goes.
+        if (hooked && !c.hardware_interrupt(vector)) {
+            c.hold_interrupt(true);
+            return;
+        }
+        pending_irqs_ &= uint16_t(~bit);
+        if (hooked) break;  // one handler at a time; the next slice takes the rest
+    }
+    if (pending_irqs_ == 0 && pending_ticks_ == 0) c.hold_interrupt(false);
 }
 
 }  // namespace pc

@@ -92,6 +92,7 @@ class Kernel {
     [[noreturn]] void host_return_fault(cpu::Cpu& c);
     void slice_done(cpu::Cpu& c, uint64_t blocks);
     void deliver_ticks(cpu::Cpu& c);
+    void deliver_irqs(cpu::Cpu& c);
 
     // Loading (kernel_load.cpp).
     Loaded load(const std::string& path, const std::vector<uint8_t>& file,
@@ -134,6 +135,7 @@ class Kernel {
     bool break_flag_ = false;  // BREAK ON: every call checks for Ctrl-C
     bool break_due_ = false;   // int 1Bh came: the next checking call runs int 23h
     uint16_t break_sp_ = 0;    // SP of the call whose int 23h runs
+    uint16_t pending_irqs_ = 0;  // device requests not yet taken by the CPU
 };
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include "pc/bios/keycodes.h"
 #include "pc/bios/screen.h"
 #include "pc/bios/speaker.h"
+#include "pc/devices/atapi.h"
 #include "pc/dos/dos.h"
 #include "pc/front/cp437.h"
 #include "pc/front/frontend.h"
@@ -40,6 +41,13 @@ KeyToken plain_token(size_t n, const std::string& raw) {
     char32_t first = next_utf8(t, pos);
     if (pos == t.size()) return KeyToken{KeyToken::key, char_key(n, first), 0};
     const std::string low = text::lower(t);
+    if (low.starts_with("disc:")) {
+        std::string num = t.substr(5);
+        bool digits = !num.empty() && num.size() <= 3 &&
+                      num.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) bad_token(n, "'" + t + "': expected disc:N with N from 0 (0: no disc)");
+        return KeyToken{KeyToken::disc_change, 0, std::stoi(num)};
+    }
     if (low.starts_with("disk:")) {
         std::string num = t.substr(5);
         bool digits = !num.empty() && num.size() <= 3 &&
@@ -51,7 +59,7 @@ KeyToken plain_token(size_t n, const std::string& raw) {
     if (auto code = keys::for_name(t)) return KeyToken{KeyToken::key, *code, 0};
     bad_token(n, "unknown key '" + t +
                      "' (a key list holds single characters, names such as "
-                     "Enter, Esc, F1 or PgDn, \"text\" and disk:N)");
+                     "Enter, Esc, F1 or PgDn, \"text\", disk:N and disc:N)");
 }
 
 // Shows nothing, takes keys from the list, collects standard output.
@@ -64,6 +72,11 @@ class HeadlessFrontend : public Frontend {
         while (next_ < tokens_.size()) {
             const KeyToken& t = tokens_[next_++];
             if (t.kind == KeyToken::key) return t.code;
+            if (t.kind == KeyToken::disc_change) {
+                // A locked tray keeps its disc, as the drive's button would.
+                m_.disc_drive()->change_disc(t.disk);
+                continue;
+            }
             m_.dos().insert_disk(0, t.disk);
         }
         return std::nullopt;
@@ -127,6 +140,16 @@ std::vector<KeyToken> parse_key_list(const std::string& list) {
 RunResult run_headless_on(Machine& m, const std::string& command_line, const RunOptions& opt) {
     std::vector<KeyToken> tokens = parse_key_list(opt.keys);
     for (const auto& t : tokens) {
+        if (t.kind == KeyToken::disc_change) {
+            const AtapiDrive* d = m.disc_drive();
+            if (!d)
+                throw std::invalid_argument("key list: disc:" + std::to_string(t.disk) +
+                                            ", but the machine has no CD-ROM drive");
+            if (t.disk > d->disc_count())
+                throw std::invalid_argument("key list: disc:" + std::to_string(t.disk) +
+                                            ", but the CD-ROM drive's set has " +
+                                            std::to_string(d->disc_count()) + " disc(s)");
+        }
         if (t.kind == KeyToken::disk_change && t.disk > m.dos().disk_count(0))
             throw std::invalid_argument("key list: disk:" + std::to_string(t.disk) +
                                         ", but drive A: has " +

@@ -19,6 +19,7 @@
 
 #include "pc/bios/keycodes.h"
 #include "pc/bios/screen.h"
+#include "pc/devices/atapi.h"
 #include "pc/dos/dos.h"
 #include "pc/front/cp437.h"
 #include "pc/front/termkeys.h"
@@ -470,6 +471,26 @@ struct TerminalFrontend::Impl {
         }
     }
 
+    void next_disc() {
+        AtapiDrive* drive = m.disc_drive();
+        if (!drive || drive->disc_count() == 0) {
+            if (full) beep();
+            return;
+        }
+        const int next = (drive->disc_inserted() + 1) % (drive->disc_count() + 1);
+        const bool done = drive->change_disc(next);
+        if (full) {
+            beep();
+        } else if (!done) {
+            std::fprintf(stderr, "[vxpc: the CD-ROM drive is locked; the disc stays in]\n");
+        } else if (next == 0) {
+            std::fprintf(stderr, "[vxpc: no disc in the CD-ROM drive]\n");
+        } else {
+            std::fprintf(stderr, "[vxpc: disc %d of %d in the CD-ROM drive]\n", next,
+                         drive->disc_count());
+        }
+    }
+
     // One key: waits up to `ms` for the first byte (-1: as long as it takes).
     std::optional<uint16_t> read_key(int ms) {
         while (true) {
@@ -497,6 +518,7 @@ struct TerminalFrontend::Impl {
             }
             if (k.kind == TermKey::key) return k.code;
             if (k.kind == TermKey::next_disk) next_disk();
+            if (k.kind == TermKey::next_disc) next_disc();
             if (input.empty() && ms == 0) return std::nullopt;
         }
     }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr char esc = 0x1B;
 constexpr char ctrl_d = 0x04;
+constexpr char ctrl_e = 0x05;
 
 TermKey key(uint16_t code) { return TermKey{TermKey::key, code}; }
 
@@ -168,6 +169,8 @@ TermKey decode_terminal_key(std::string& in, bool timed_out) {
     switch (c) {
         case ctrl_d:
             return TermKey{TermKey::next_disk};
+        case ctrl_e:
+            return TermKey{TermKey::next_disc};
         case '\r':
         case '\n':
             return key(keys::enter);

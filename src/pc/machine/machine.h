@@ -21,6 +21,7 @@ class Frontend;
 class Program;
 class Device;
 class Kernel;
+class AtapiDrive;
 struct Settings;
 
 class Machine {
@@ -49,6 +50,10 @@ class Machine {
     void set_frontend(Frontend* f) { frontend_ = f; }
     Frontend* frontend() const { return frontend_; }
 
+    // The CD-ROM drive of the first card, for the disc keys (null: none).
+    AtapiDrive* disc_drive() const { return disc_drive_; }
+    void set_disc_drive(AtapiDrive* d) { disc_drive_ = d; }
+
     // The programs running now, innermost last (the loader pushes and pops).
     std::vector<Program*>& running() { return running_; }
 
@@ -76,6 +81,7 @@ class Machine {
     std::unique_ptr<Kernel> kernel_;
     std::vector<std::unique_ptr<Device>> devices_;
     Frontend* frontend_ = nullptr;
+    AtapiDrive* disc_drive_ = nullptr;
     std::vector<Program*> running_;
     std::vector<std::string> extra_env_;
     bool pending_cr_ = false;  // a CR whose LF may follow in the next write
