@@ -8,6 +8,8 @@ PACKAGES := libunicorn-dev dosbox xvfb xdotool mtools dosfstools g++-multilib li
 # clang and its fuzzer run time, for make fuzz.
 PACKAGES += clang libclang-rt-14-dev
 PACKAGES += qemu-system-x86
+# genisoimage writes the CD images (the demo disc, the tests' discs).
+PACKAGES += genisoimage
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo disks bench fuzz clean

@@ -178,7 +178,10 @@ vx_dos_binary(KBOARD SYS DEVICE_NAME "KBOARD$"
   SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
 vx_dos_binary(GBOARD SYS DEVICE_NAME "GBOARD$" DEFINES BOARD_GBOARD
   SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/board.cpp ${_vx_board_search})
-vx_dos_binary(VXCDROM SYS DEVICE_NAME "MSCD001" SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.cpp)
+# A CD-ROM device driver: character device with IOCTL and open/close.
+vx_dos_binary(VXCDROM SYS DEVICE_NAME "MSCD001" DEVICE_ATTR 0xC800 DEFINES CDROM_DEVICE
+  STACK 1024 LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.ld
+  SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/vxcdrom.cpp)
 vx_dos_binary(MSCDEX EXE SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/mscdex.cpp)
 vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)
 

@@ -11,6 +11,13 @@ _start:
         .word   dosrt_strategy
         .word   dosrt_interrupt
         .ascii  DEVICE_NAME
+#ifdef CDROM_DEVICE
+        /* A CD-ROM driver's fields: reserved, drive letter (set by the
+           CD-ROM extensions), number of units. */
+        .word   0
+        .byte   0
+        .byte   1
+#endif
         .globl  dosrt_request
 dosrt_request:
         .word   0, 0

@@ -34,7 +34,8 @@ TEST(DosBoxDemoPrograms, DriversFindNothingAndStandInsNameThemselves) {
               "no CD board answers\r\nGBOARD$   status 810Ch  resident 0 bytes\r\n");
     EXPECT_EQ(out[2],
               "VANTREX ATAPI CD-ROM driver (demo)\r\n"
-              "VXCDROM: no ATAPI drive answers at 0170h - driver not installed\r\n"
+              "VXCDROM: no ATAPI drive answers at 0170h, 01F0h, 01E8h or 0168h - driver not "
+              "installed\r\n"
               "MSCD001   status 810Ch  resident 0 bytes\r\n");
     EXPECT_EQ(out[3], "MSCDEX stand-in of the demo PC\r\nDrive switches: /D:MSCD001 /L:E\r\n");
     EXPECT_EQ(out[4], "MSCDEX stand-in of the demo PC\r\nDrive switches: (none)\r\n");

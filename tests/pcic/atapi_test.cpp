@@ -165,7 +165,9 @@ TEST_F(Atapi, CommandsGiveTheirSense) {
         EXPECT_EQ(r.reason & 3, 3) << k.what << ": status phase";
         EXPECT_EQ(r.key(), k.key) << k.what;
         EXPECT_EQ(r.status & 0x01, k.key ? 1 : 0) << k.what;
-        if (k.key) EXPECT_EQ(r.error & 0x04, 0x04) << k.what;
+        if (k.key) {
+            EXPECT_EQ(r.error & 0x04, 0x04) << k.what;
+        }
         std::vector<int> s = sense();
         ASSERT_EQ(s.size(), 3u) << k.what;
         EXPECT_EQ(s[0], k.key) << k.what;

@@ -228,6 +228,7 @@ DriverLoad load_driver(Machine& m, const std::string& device_line, dos::FILE* st
     auto done = [&](Answer a) {
         init.end();
         DriverLoad& d = a.d;
+        d.segment = seg;
         const uint32_t paras = paragraphs(d.resident_bytes);
         char where[80];
         std::snprintf(where, sizeof where, "Break address %04X:%04X is past the driver's memory",

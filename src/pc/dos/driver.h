@@ -18,6 +18,7 @@ struct DriverLoad {
     uint16_t status = 0;          // request status word
     uint32_t resident_bytes = 0;  // break address minus the image start, 0 or more
     std::string error;            // why it was not loaded, as the user reads it
+    uint16_t segment = 0;         // where its image was placed
 };
 
 // `device_line` is the text after "DEVICE=": the driver path, then its options.
