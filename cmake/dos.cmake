@@ -187,6 +187,8 @@ vx_dos_binary(WIN COM SOURCES ${CMAKE_SOURCE_DIR}/src/apps/dos/win.cpp)
 
 # Test programs of the int 21h file services.
 vx_dos_binary(FILES COM SOURCES ${CMAKE_SOURCE_DIR}/tests/pc_int21/dos/files.cpp)
+# A test program of a CD's drive letter.
+vx_dos_binary(CDREAD COM SOURCES ${CMAKE_SOURCE_DIR}/tests/cdrom/dos/cdread.cpp)
 
 # DEVICE.COM that also reports how much of the enabler's two stacks a driver
 # run used (tests only).

@@ -11,6 +11,7 @@
 #include "pc/dos/driver.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/stream.h"
+#include "pc/front/headless.h"
 #include "pc/machine/ini.h"
 
 namespace cdtest {
@@ -136,6 +137,25 @@ uint16_t CdRig::ioctl(bool input, std::vector<uint8_t>* block) {
                          uint8_t(request_seg >> 8), uint8_t(n), uint8_t(n >> 8), 0, 0, 0, 0, 0, 0});
     *block = bytes(request_seg, cb_off, block->size());
     return status;
+}
+
+std::string CdRig::run(const std::string& command_line) {
+    pc::RunOptions opt;
+    opt.cd = "C:\\";
+    return pc::run_headless_on(*m_, command_line, opt).out;
+}
+
+bool CdRig::make_iso(const fs::path& tree, const fs::path& iso, const std::string& label,
+                     const std::string& extra) {
+    if (std::system("command -v genisoimage >/dev/null 2>&1") != 0) return false;
+    const std::string cmd = "genisoimage -quiet -V " + label + " " + extra + " -o '" +
+                            iso.string() + "' '" + tree.string() + "'";
+    return std::system(cmd.c_str()) == 0;
+}
+
+void CdRig::write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
 }
 
 void CdRig::pattern_image(const fs::path& p, uint32_t sectors, int disc) {

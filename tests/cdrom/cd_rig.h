@@ -52,6 +52,15 @@ class CdRig {
     void poke(uint16_t seg, uint16_t off, uint8_t v);
     std::vector<uint8_t> bytes(uint16_t seg, uint16_t off, size_t n);
 
+    // Runs a DOS command line (the interpreter's own commands or a program)
+    // on the rig's machine; what it printed.
+    std::string run(const std::string& command_line);
+    // An ISO 9660 image of folder `tree` made by genisoimage (false when the
+    // tool is missing); `extra` are more of its options.
+    static bool make_iso(const fs::path& tree, const fs::path& iso, const std::string& label,
+                         const std::string& extra = "");
+    static void write(const fs::path& p, const std::string& bytes);
+
     // A disc image of `sectors` sectors whose bytes tell their sector.
     static void pattern_image(const fs::path& p, uint32_t sectors, int disc);
     static uint8_t pattern(uint32_t lba, uint32_t i, int disc) {

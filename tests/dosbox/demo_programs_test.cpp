@@ -37,8 +37,13 @@ TEST(DosBoxDemoPrograms, DriversFindNothingAndStandInsNameThemselves) {
               "VXCDROM: no ATAPI drive answers at 0170h, 01F0h, 01E8h or 0168h - driver not "
               "installed\r\n"
               "MSCD001   status 810Ch  resident 0 bytes\r\n");
-    EXPECT_EQ(out[3], "MSCDEX stand-in of the demo PC\r\nDrive switches: /D:MSCD001 /L:E\r\n");
-    EXPECT_EQ(out[4], "MSCDEX stand-in of the demo PC\r\nDrive switches: (none)\r\n");
+    // DOSBox's DOS has CD-ROM extensions of its own, which do not take the
+    // stand-in's command line: it says so.
+    const char* const no_extensions =
+        "MSCDEX stand-in of the demo PC: this DOS does not offer its CD-ROM extensions here; "
+        "run your own MSCDEX\r\n";
+    EXPECT_EQ(out[3], no_extensions);
+    EXPECT_EQ(out[4], no_extensions);
     EXPECT_EQ(out[5], "WIN.COM stand-in: this demo PC has no Windows to start.\r\n");
     // The timer vector was put back: the machine still runs a driver after GBOARD.
     EXPECT_EQ(out[6], out[0]);

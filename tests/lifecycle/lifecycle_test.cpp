@@ -107,9 +107,17 @@ TEST_P(Lifecycle, InstallBootUninstallBoot) {
               plan.has(1))
         << booted;
     EXPECT_EQ(has(booted, DRIVE_FOUND), plan.has(1)) << booted;
-    EXPECT_EQ(has(booted, "/D:MSCD000 /M:8 /D:VXCD001 /D:VXCD002"), plan.has(3)) << booted;
+    EXPECT_EQ(has(pc.bytes_c("AUTOEXEC.BAT"), "/D:MSCD000 /M:8 /D:VXCD001 /D:VXCD002"), plan.has(3));
+    // The installer's name merged into the user's MSCDEX call gets the
+    // card's drive its letter; the user's own MSCD000 has no driver.
+    EXPECT_EQ(has(booted, "Drive E: = Driver VXCD001 unit 0"), plan.has(1) && plan.has(3))
+        << booted;
+    EXPECT_TRUE(has(booted, "Device driver not found: 'MSCD000'.")) << booted;
     EXPECT_EQ(has(booted, BOARD_FOUND), plan.has(2)) << booted;
-    EXPECT_FALSE(has(booted, "not found")) << booted;
+    std::string others = booted;
+    for (size_t at; (at = others.find("Device driver not found: '")) != std::string::npos;)
+        others.erase(at, others.find('\n', at) - at);
+    EXPECT_FALSE(has(others, "not found")) << booted;
 
     const auto asked = pc.uninstall("", plan.directory);
     EXPECT_TRUE(asked.keys_exhausted);
@@ -238,7 +246,11 @@ TEST(Mscdex, CallInsertedWhereTheUserHadNoneGoesWithTheUninstallation) {
     EXPECT_EQ(std::count(autoexec.begin(), autoexec.end(),
                          std::string("C:\\DOS\\MSCDEX.EXE /D:VXCD001 /M:10 /D:VXCD002")),
               1);
-    EXPECT_TRUE(has(pc.boot().out, "Drive switches: /D:VXCD001 /M:10 /D:VXCD002"));
+    // The call gives the card's drive the first free letter; no board
+    // driver named VXCD002 is loaded on this PC.
+    const std::string booted = pc.boot().out;
+    EXPECT_TRUE(has(booted, "Drive D: = Driver VXCD001 unit 0")) << booted;
+    EXPECT_TRUE(has(booted, "Device driver not found: 'VXCD002'.")) << booted;
 
     ASSERT_EQ(pc.uninstall().status, 0);
     std::vector<std::string> kept;

@@ -122,7 +122,12 @@ int cmd_dir(Interpreter& in, const Args& a) {
     const int drive = has_drive ? (upper(dir)[0] - 'A') : dos::getdisk();
     const std::string shown = full_path_upper(in.machine(), dir.empty() ? "." : dir);
 
-    dos::printf("\n Volume in drive %c has no label\n", 'A' + drive);
+    dos::ffblk label{};
+    const std::string root = std::string(1, char('A' + drive)) + ":\\*.*";
+    if (dos::findfirst(root.c_str(), &label, dos::FA_LABEL) == 0)
+        dos::printf("\n Volume in drive %c is %s\n", 'A' + drive, label.name);
+    else
+        dos::printf("\n Volume in drive %c has no label\n", 'A' + drive);
     dos::printf(" Directory of %s\n\n", shown.c_str());
     auto found = find_all(pattern, dos::FA_DIREC | dos::FA_RDONLY | dos::FA_ARCH);
     if (found.empty()) {

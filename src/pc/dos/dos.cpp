@@ -12,6 +12,8 @@
 #include <ctime>
 #include <random>
 
+#include "pc/dos/cdfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace pc {
@@ -172,7 +174,7 @@ void Dos::insert_next_disk(int d) {
 std::optional<fs::path> Dos::host_path(const std::string& dos_path, bool must_exist) const {
     Drives::Call call(drives_);
     auto r = resolve(dos_path, must_exist);
-    if (!r || r->device != dospath::Device::none) return std::nullopt;
+    if (!r || r->device != dospath::Device::none || r->cd) return std::nullopt;
     return r->host;
 }
 
@@ -249,6 +251,7 @@ dos::FILE* Dos::open_found(const Resolved& found, const dos::FILE::Mode& mode, P
     if (r->device != dospath::Device::none) {
         return add(std::make_unique<dos::FILE>(device_sink(r->device), *m), owner);
     }
+    if (r->cd) return open_cd(*r, *m, owner);
     // Pipes, sockets and device nodes in a drive folder would hang or mislead a
     // DOS program: only plain files and directories are files to DOS.
     // A read of a file the index knows as plain needs no look at the host.
@@ -283,6 +286,24 @@ dos::FILE* Dos::open_found(const Resolved& found, const dos::FILE::Mode& mode, P
     dos::FILE* f = m->replace ? open_replacing(*r, *m) : open_host(*r, *m);
     if (f) f->owner = owner;
     return f;
+}
+
+dos::FILE* Dos::open_cd(const Resolved& r, const dos::FILE::Mode& m, Program* owner) {
+    // A CD is read-only: nothing is made, written or appended there.
+    if (m.write || m.append || m.replace || r.directory || !r.exists) {
+        fail(DosError::access_denied);
+        return nullptr;
+    }
+    DosError e = DosError::none;
+    uint64_t size = 0;
+    const int fd = drives_.cd(r.drive)->open(r.drive, r.parts, &size, &e);
+    if (fd < 0) {
+        fail(e);
+        return nullptr;
+    }
+    auto f = std::make_unique<dos::FILE>(fd, m, nullptr);
+    f->set_size(size);
+    return add(std::move(f), owner);
 }
 
 dos::FILE* Dos::open_host(const Resolved& r, const dos::FILE::Mode& m, int kept,
@@ -492,6 +513,7 @@ int Dos::remove(const std::string& path) {
     Drives::Call call(drives_);
     auto r = resolve(path, true);
     if (!r) return -1;
+    if (r->cd) return fail(DosError::access_denied);
     struct stat st {};
     const At a = at(*r);
     if (r->device != dospath::Device::none || r->directory || fstatat(a.dir, a.name, &st, 0) != 0 ||
@@ -513,6 +535,7 @@ int Dos::rename(const std::string& from, const std::string& to) {
     auto b = resolve(to, false);
     if (!b) return -1;
     if (a->drive != b->drive) return fail(DosError::not_same_device);
+    if (a->cd) return fail(DosError::access_denied);
     if (a->device != dospath::Device::none || b->device != dospath::Device::none ||
         a->parts.empty()) {
         return fail(DosError::access_denied);
@@ -545,7 +568,7 @@ int Dos::mkdir(const std::string& path) {
     Drives::Call call(drives_);
     auto r = resolve(path, false);
     if (!r) return -1;
-    if (r->exists || r->device != dospath::Device::none || r->parts.empty()) {
+    if (r->exists || r->device != dospath::Device::none || r->parts.empty() || r->cd) {
         return fail(DosError::access_denied);
     }
     // A directory that could never become current is not made.
@@ -575,6 +598,7 @@ int Dos::rmdir(const std::string& path) {
     if (!r->directory) return fail(DosError::path_not_found);
     if (r->parts.empty()) return fail(DosError::access_denied);
     if (r->parts == drives_.cwd_parts(r->drive)) return fail(DosError::current_directory);
+    if (r->cd) return fail(DosError::access_denied);
     std::error_code ec;
     if (!fs::remove(r->host, ec)) return fail(DosError::access_denied);  // not empty
     drives_.forget(r->host);
@@ -622,9 +646,19 @@ int Dos::findfirst(const std::string& pattern, dos::ffblk* blk, int attrib) {
     auto pat = dospath::pattern11(name);
     if (!pat) return fail(DosError::file_not_found);
     auto r = resolve(dir.empty() ? "." : dir, true);
-    if (!r || !r->directory) return fail(DosError::path_not_found);
-    sweep(r->host);
-    auto entries = list_matches(drives_, r->drive, r->host, r->parts.empty(), *pat, attrib);
+    if (!r || !r->directory)
+        return fail(last_error_ == DosError::not_ready ? DosError::not_ready
+                                                       : DosError::path_not_found);
+    std::vector<DirEntry> entries;
+    if (r->cd) {
+        DosError e = DosError::none;
+        auto listed = drives_.cd(r->drive)->list(r->drive, r->parts, *pat, attrib, &e);
+        if (!listed) return fail(e);
+        entries = std::move(*listed);
+    } else {
+        sweep(r->host);
+        entries = list_matches(drives_, r->drive, r->host, r->parts.empty(), *pat, attrib);
+    }
     // A host file under a device's name is out of DOS's reach: not listed either.
     std::erase_if(entries, [](const DirEntry& e) {
         return e.name != "." && e.name != ".." && dospath::device(e.name) != dospath::Device::none;
@@ -652,7 +686,8 @@ int Dos::getdfree(int drive, dos::dfree* d) const {
     int dd = drive == 0 ? drives_.current() : drive - 1;
     if (!d || !drives_.exists(dd)) return fail(DosError::invalid_drive);
     const DriveSpace* space = drives_.space(dd);
-    DiskGeometry g = geometry(space->total_bytes(), space->free_bytes());
+    DiskGeometry g = drives_.cd(dd) ? geometry(drives_.cd(dd)->total_bytes(dd), 0)
+                                    : geometry(space->total_bytes(), space->free_bytes());
     d->avail_clusters = g.avail_clusters;
     d->total_clusters = g.total_clusters;
     d->bytes_per_sector = g.bytes_per_sector;

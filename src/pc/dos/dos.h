@@ -50,6 +50,8 @@ class Dos {
     const Drives& drives() const { return drives_; }
     // A driver may have joined the device chain (see Drives::set_device_chain).
     void device_chain_changed() { drives_.device_chain_changed(); }
+    // A drive letter of the CD-ROM extensions; its files come from `files`.
+    void add_cd_drive(int d, CdFiles* files) { drives_.add_cd(d, files); }
 
     // Host path of a DOS path, confined to its drive; nullopt when refused, for
     // a device, or when a directory on the way (or, with `must_exist`, the
@@ -118,6 +120,7 @@ class Dos {
     dos::FILE* open_host(const Resolved& r, const dos::FILE::Mode& m, int kept = -1,
                          const struct stat* st = nullptr);
     dos::FILE* open_replacing(const Resolved& r, const dos::FILE::Mode& m);
+    dos::FILE* open_cd(const Resolved& r, const dos::FILE::Mode& m, Program* owner);
     dos::FILE::Sink device_sink(dospath::Device d) const;
     // Staging files: swept once per host folder and run, created beside their target.
     void sweep(const std::string& dir);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "pc/dos/cdfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace pc {
@@ -31,6 +33,16 @@ void Drives::add(int d, std::vector<fs::path> folders, std::optional<uint64_t> f
     }
     dr.used = !dr.disks.empty();
     dr.space.emplace(dr.disks.empty() ? fs::path() : dr.disks.front(), fixed_free);
+    changed_drives();
+}
+
+void Drives::add_cd(int d, CdFiles* files) {
+    Drive& dr = drives_[d];
+    dr = Drive{};
+    dr.disks.push_back(fs::path());
+    dr.used = true;
+    dr.cd = files;
+    dr.space.emplace(fs::path(), uint64_t(0));
     changed_drives();
 }
 
@@ -221,6 +233,15 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     if (const Resolved* known = remembered(key, dos_path, must_exist)) return *known;
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
+    if (CdFiles* cd = drives_[r.drive].cd) {
+        // Not remembered: the disc may change under the letter.
+        if (!r.parts.empty() && dospath::device(r.parts.back()) != dospath::Device::none) {
+            r.device = dospath::device(r.parts.back());
+            r.exists = true;
+            return r;
+        }
+        return cd->resolve(r.drive, std::move(r.parts), must_exist, err);
+    }
     DirIndex::Seen seen[kRestsOn];
     size_t count = 0;
     bool lasting = true;  // the answer rests only on folders the index follows

@@ -16,6 +16,8 @@
 
 namespace pc {
 
+class CdFiles;
+
 // DOS error codes as function 59h would report them.
 enum class DosError : int {
     none = 0,
@@ -28,6 +30,7 @@ enum class DosError : int {
     current_directory = 16,
     not_same_device = 17,
     no_more_files = 18,
+    not_ready = 21,
     disk_full = 39,
     file_exists = 80,
 };
@@ -42,6 +45,7 @@ struct Resolved {
     bool plain = false;    // a plain file (no link), as the folder's index knows it
     uint64_t version = 0;  // its index entry's version (DirIndex::Entry)
     dospath::Device device = dospath::Device::none;
+    bool cd = false;  // on a drive of the CD-ROM extensions: no host entry
     // The folder that holds the entry (or would hold it), when its index
     // follows it; `host` ends in the entry's name there.
     DirIndex::Seen where;
@@ -54,6 +58,10 @@ class Drives {
 
     // Maps drive `d` (0 = A:) to existing folders; the first one is inserted.
     void add(int d, std::vector<std::filesystem::path> folders, std::optional<uint64_t> fixed_free);
+
+    // Drive `d` served by the CD-ROM extensions (see cdfiles.h).
+    void add_cd(int d, CdFiles* files);
+    CdFiles* cd(int d) const { return exists(d) ? drives_[d].cd : nullptr; }
 
     bool exists(int d) const;
     int current() const { return current_; }
@@ -127,6 +135,7 @@ class Drives {
         int inserted = 0;  // index into disks
         std::vector<std::string> cwd;
         std::optional<DriveSpace> space;
+        CdFiles* cd = nullptr;
     };
     enum class Found { yes, no, refused };
     // The host entry of `dir` that DOS sees as `name` (case not regarded).

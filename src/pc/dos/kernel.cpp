@@ -8,6 +8,7 @@
 #include "pc/bios/interrupts.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bus/bus.h"
+#include "pc/dos/cdex.h"
 #include "pc/dos/device_chain.h"
 #include "pc/dos/dos_data.h"
 #include "pc/dos/loader.h"
@@ -29,6 +30,11 @@ Kernel::~Kernel() = default;
 cpu::Cpu& Kernel::cpu() {
     start();
     return *cpus_.back();
+}
+
+CdExtensions& Kernel::cd_extensions() {
+    if (!cdex_) cdex_ = std::make_unique<CdExtensions>(m_);
+    return *cdex_;
 }
 
 DosProcess& Kernel::current() { return procs_.empty() ? system_ : procs_.back().p; }
@@ -102,6 +108,7 @@ void Kernel::install_services(cpu::Cpu& c) {
     c.set_service(0x27,
                   [this](Regs& r) { terminate(r, 0, 3, uint16_t((uint32_t(r.dx()) + 15) / 16)); });
     c.set_service(0x2F, [this](Regs& r) {
+        if (cd_extensions().multiplex(r, mem_)) return;
         hw::Regs h;
         h.ax = r.ax(), h.bx = r.bx(), h.cx = r.cx(), h.dx = r.dx();
         software_interrupt(m_, 0x2F, h);
@@ -221,6 +228,53 @@ void Kernel::host_return_fault(cpu::Cpu& c) {
     std::snprintf(text, sizeof text, "Jump into the BIOS's return trap at %04X:%04X", at.cs,
                   unsigned(uint16_t(at.ip() - 2)));
     throw cpu::CpuFault(text);
+}
+
+void Kernel::call_device(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
+                         uint16_t req_off) {
+    start();
+    const bool nested = cpus_.back()->running();
+    if (nested) {
+        cpus_.back()->pause_code();
+        cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
+        install_services(*cpus_.back());
+    }
+    struct PopCpu {
+        Kernel& k;
+        bool nested;
+        ~PopCpu() {
+            if (nested) {
+                k.cpus_.pop_back();
+                k.cpus_.back()->recheck_code();
+            }
+        }
+    } pop{*this, nested};
+    cpu::Cpu& c = *cpus_.back();
+    if (!nested) c.reset();
+    const Regs saved = c.regs();
+    // The driver's stack: below the one of a driver call that may be under way.
+    const uint16_t sp = nested ? uint16_t(kernel_stack_top - 0x400) : kernel_stack_top;
+    for (uint16_t entry : {strategy, interrupt}) {
+        Regs r;
+        r.cs = seg;
+        r.eip = entry;
+        r.es = req_seg;
+        r.ebx = req_off;
+        r.ds = seg;
+        r.ss = kernel_stack_seg;
+        r.esp = sp - 4u;
+        r.eflags = 0x0202;
+        mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
+        mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
+        c.set_regs(r);
+        try {
+            run_cpu(c);
+        } catch (...) {
+            c.set_regs(saved);
+            throw;
+        }
+    }
+    c.set_regs(saved);
 }
 
 void Kernel::run_cpu(cpu::Cpu& c) {

@@ -17,6 +17,7 @@
 namespace pc {
 
 class Machine;
+class CdExtensions;
 
 class Kernel {
   public:
@@ -49,6 +50,11 @@ class Kernel {
     void call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                      uint16_t req_off, dos::FILE* std_out);
 
+    // A request to a resident driver from the layer itself (the CD-ROM
+    // extensions): also from within a program's call, on a CPU of its own.
+    void call_device(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
+                     uint16_t req_off);
+
     // Drivers loaded once programs have run take their memory from the arena
     // (owner 0008h, the system); the block shrinks to what stays resident.
     bool arena_ready() const { return arena_first_ != 0; }
@@ -64,6 +70,9 @@ class Kernel {
 
     cpu::Cpu& cpu();
     DosProcess& current();
+
+    // The CD-ROM extensions (int 2Fh AX=15xxh, the CD drive letters).
+    CdExtensions& cd_extensions();
 
   private:
     struct Proc {
@@ -136,6 +145,7 @@ class Kernel {
     bool break_due_ = false;   // int 1Bh came: the next checking call runs int 23h
     uint16_t break_sp_ = 0;    // SP of the call whose int 23h runs
     uint16_t pending_irqs_ = 0;  // device requests not yet taken by the CPU
+    std::unique_ptr<CdExtensions> cdex_;
 };
 
 }  // namespace pc
