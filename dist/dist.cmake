@@ -91,3 +91,19 @@ add_custom_target(disks ALL DEPENDS ${VX_FLOPPY_DIR}/VXDISK1.IMG ${VX_FLOPPY_DIR
 # The layout is the demo disks' rule: the images wait for it instead of running
 # it a second time in parallel.
 add_dependencies(disks demo_disks)
+
+# The demo PC's disc (<build>/demo/VXDEMO.ISO): an ISO 9660 image of
+# dist/cdrom, in the card's CD-ROM drive of the built-in demo PC.
+find_program(VX_GENISOIMAGE genisoimage)
+file(GLOB_RECURSE VX_CDROM_FILES CONFIGURE_DEPENDS ${VX_DIST_DIR}/cdrom/*)
+if(VX_GENISOIMAGE)
+  add_custom_command(OUTPUT ${VX_DEMO_DIR}/VXDEMO.ISO
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_DEMO_DIR}
+    COMMAND ${VX_GENISOIMAGE} -quiet -V VX_DEMO_CD -o ${VX_DEMO_DIR}/VXDEMO.ISO ${VX_DIST_DIR}/cdrom
+    DEPENDS ${VX_CDROM_FILES}
+    COMMENT "Writing the demo disc VXDEMO.ISO"
+    VERBATIM)
+  add_custom_target(demo_disc ALL DEPENDS ${VX_DEMO_DIR}/VXDEMO.ISO)
+else()
+  message(WARNING "genisoimage not found (make deps): the demo PC has no disc")
+endif()

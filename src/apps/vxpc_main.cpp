@@ -322,6 +322,9 @@ int main(int argc, char** argv) {
         }
         Options o = parse_options(args);
         o.run.boot = o.boot;
+        // A person at the terminal gets the DOS prompt after AUTOEXEC.BAT, as
+        // on a PC; so do the keys of a list that AUTOEXEC.BAT's programs left.
+        o.run.prompt_after_boot = o.boot;
         if (o.boot && !o.command_line.empty())
             throw UsageError("vxpc boot takes no command line (" + o.command_line + ")");
         return run(o);

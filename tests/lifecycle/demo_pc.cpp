@@ -100,6 +100,14 @@ pc::RunResult DemoPc::boot(const std::string& keys) const {
     return pc::run_headless(ini_, "", opt);
 }
 
+pc::RunResult DemoPc::boot_then_prompt(const std::string& keys) const {
+    pc::RunOptions opt;
+    opt.boot = true;
+    opt.prompt_after_boot = true;
+    opt.keys = keys;
+    return pc::run_headless(ini_, "", opt);
+}
+
 pc::RunResult DemoPc::uninstall(const std::string& keys, const std::string& directory) const {
     return run("UNINST.EXE", keys, directory);
 }

@@ -26,6 +26,8 @@ class DemoPc {
     pc::RunResult run(const std::string& command, const std::string& keys,
                       const std::string& cd = "A:\\") const;
     pc::RunResult boot(const std::string& keys = "") const;  // keys for AUTOEXEC's programs
+    // Boots, then types `keys` at the DOS prompt that follows AUTOEXEC.BAT.
+    pc::RunResult boot_then_prompt(const std::string& keys) const;
     // UNINST.EXE started in the installation directory, as the user is told to.
     pc::RunResult uninstall(const std::string& keys = "Y,Enter",
                             const std::string& directory = "C:\\VX") const;

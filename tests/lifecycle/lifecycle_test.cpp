@@ -119,6 +119,22 @@ TEST_P(Lifecycle, InstallBootUninstallBoot) {
         others.erase(at, others.find('\n', at) - at);
     EXPECT_FALSE(has(others, "not found")) << booted;
 
+    if (plan.has(1) && plan.has(3)) {
+        // The whole chain: the demo disc read on E: after the boot.
+        const std::string e =
+            pc.boot_then_prompt("\"DIR E:\",Enter,\"TYPE E:\\README.TXT\",Enter,\"EXIT\",Enter").out;
+        for (const char* line : {" Volume in drive E is VX_DEMO_CD", " Directory of E:\\",
+                                 "DOCS             <DIR>", "README   TXT"})
+            EXPECT_TRUE(has(e, line)) << line << "\n" << e;
+        std::ifstream readme(std::string(VX_SOURCE_DIR) + "/dist/cdrom/README.TXT",
+                             std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(readme)), {});
+        std::string shown;
+        for (char c : text)
+            if (c != '\r') shown += c;
+        EXPECT_TRUE(has(e, shown)) << e;
+    }
+
     const auto asked = pc.uninstall("", plan.directory);
     EXPECT_TRUE(asked.keys_exhausted);
     EXPECT_TRUE(on_screen(asked, "Do you want to continue  <Y/N> ?")) << screen_text(asked);

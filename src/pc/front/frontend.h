@@ -27,6 +27,9 @@ class Frontend {
     // The user pressed Ctrl-Break (the terminal's Ctrl-C) while no program
     // waited for a key; asking clears it.
     virtual bool take_break() { return false; }
+    // Whether keys may still come: a person at the terminal, or a key list
+    // not yet used up.
+    virtual bool keys_left() const { return true; }
 };
 
 }  // namespace pc

@@ -92,6 +92,7 @@ class HeadlessFrontend : public Frontend {
         }
     }
     void present() override {}
+    bool keys_left() const override { return next_ < tokens_.size(); }
     const std::string& out() const { return out_; }
 
   private:

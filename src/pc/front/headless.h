@@ -31,6 +31,9 @@ struct RunOptions {
     std::string cd;                // "C:\VX": current drive and directory at start
     std::vector<std::string> set;  // "NAME=value" environment additions
     bool boot = false;             // run the boot sequence instead of a command line
+    // Then the DOS prompt, as a PC shows it (EXIT leaves), while keys may come:
+    // in the terminal, or the keys of the list that AUTOEXEC.BAT left.
+    bool prompt_after_boot = false;
     std::string trace_path;        // host file for the port/memory trace, if any
     bool echo_stdout = false;      // also copy standard output to the host's stdout as written
     bool realtime = false;         // delays and busy loops take wall-clock time

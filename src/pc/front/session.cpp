@@ -84,6 +84,8 @@ SessionEnd run_session(Machine& m, Frontend& f, const std::string& command_line,
         try {
             if (opt.boot) {
                 end.status = boot(m);
+                // Keys left after AUTOEXEC.BAT are typed at the prompt.
+                if (opt.prompt_after_boot && f.keys_left()) end.status = dos_prompt(m);
             } else if (blank(command_line)) {
                 end.status = dos_prompt(m);
             } else {

@@ -56,6 +56,10 @@ Ini demo_machine_ini(const std::string& drive_a, const std::string& drive_c) {
     ini.set("socket A", "info", "ATAPI CD-ROM");
     ini.set("socket A", "version", "4.1");
     ini.set("socket A", "model", "VANTREX CD-ROM CDR-8X");
+    // The demo disc, when the build has written it.
+    const fs::path disc = fs::path(VX_DEMO_DIR) / "VXDEMO.ISO";
+    std::error_code ec;
+    if (fs::is_regular_file(disc, ec)) ini.set("socket A", "disc", disc.string());
     ini.set("socket B", "card", "none");
     ini.set("lpt", "bios", "378");
     ini.set("lpt", "378", "cdboard-id");
