@@ -341,6 +341,30 @@ TEST_F(Atapi, TheInterruptGoesToTheRoutedLineAndTheTraceShowsEachPacket) {
     bus().set_trace(nullptr);
 }
 
+// A 16-bit IN or OUT at the data register moves a word (low byte first), as
+// the IDE interfaces of PCs do; at the other registers it is two byte ports.
+TEST_F(Atapi, WordAccessMovesTheDataRegisterWhole) {
+    settle();
+    bus().out(TASK + 4, 0x00);
+    bus().out(TASK + 5, 0x08);
+    bus().out16(TASK + 1, 0x0000);  // features, then sector count
+    bus().out(TASK + 7, 0xA0);
+    wait_ready();
+    const std::vector<uint8_t> cdb = read10(33, 1);
+    for (int i = 0; i < 12; i += 2)
+        bus().out16(TASK, uint16_t((i < int(cdb.size()) ? cdb[size_t(i)] : 0) |
+                                   (i + 1 < int(cdb.size()) ? cdb[size_t(i) + 1] : 0) << 8));
+    ASSERT_EQ(wait_ready() & 0x08, 0x08);
+    bool same = true;
+    for (uint32_t i = 0; i < 2048; i += 2) {
+        const uint16_t w = bus().in16(TASK);
+        same = same && uint8_t(w) == pattern(33, i, 1) && uint8_t(w >> 8) == pattern(33, i + 1, 1);
+    }
+    EXPECT_TRUE(same);
+    EXPECT_EQ(wait_ready(), 0x50);
+    EXPECT_EQ(bus().in16(TASK + 4), bus().in(TASK + 4) | bus().in(TASK + 5) << 8);
+}
+
 TEST_F(Atapi, MachineFileDiscsAreChecked) {
     struct Case {
         std::string disc;

@@ -70,16 +70,21 @@ bool wait_ready(uint32_t limit) {
     }
 }
 
+// The data register is a word wide, as on every IDE interface: n bytes
+// (an odd last one from a word of its own) to seg:off.
 void read_block(uint16_t seg, uint16_t off, uint16_t n) {
     const uint16_t port = uint16_t(base + REG_DATA);
-    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep insb\n\tpopw %%es"
-                 : "+D"(off), "+c"(n)
+    uint16_t words = uint16_t(n / 2);
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep insw\n\tpopw %%es"
+                 : "+D"(off), "+c"(words)
                  : "r"(seg), "d"(port)
                  : "memory");
+    if (n & 1) pokeb(seg, off, uint8_t(inw(port)));
 }
 
+// Words the host has no room for.
 void drain(uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) inb(uint16_t(base + REG_DATA));
+    for (uint16_t i = 0; i < n; i = uint16_t(i + 2)) inw(uint16_t(base + REG_DATA));
 }
 
 // One packet command; the data it sends go to seg:off, at most `room` bytes.
@@ -95,7 +100,8 @@ uint16_t packet_to(const uint8_t* cdb, uint16_t seg, uint16_t off, uint32_t room
     outb(uint16_t(base + REG_STATUS), ATA_PACKET);
     if (!wait_ready(WAIT_TICKS)) return ERR_NOT_READY;
     if (!(inb(control) & STATUS_DRQ)) return ERR_GENERAL_FAILURE;
-    for (int i = 0; i < 12; ++i) outb(uint16_t(base + REG_DATA), cdb[i]);
+    for (int i = 0; i < 12; i += 2)
+        outw(uint16_t(base + REG_DATA), uint16_t(cdb[i] | cdb[i + 1] << 8));
     // The linear address, so that a buffer may run over segment ends.
     uint32_t at = (uint32_t(seg) << 4) + off;
     while (true) {
@@ -109,9 +115,11 @@ uint16_t packet_to(const uint8_t* cdb, uint16_t seg, uint16_t off, uint32_t room
         }
         uint16_t n = uint16_t(inb(uint16_t(base + REG_COUNT_LOW)) |
                               inb(uint16_t(base + REG_COUNT_HIGH)) << 8);
-        const uint16_t take = room < n ? uint16_t(room) : n;
+        uint16_t take = room < n ? uint16_t(room) : n;
+        // A word is not split: an odd room takes the word's low byte only.
         if (take) read_block(uint16_t(at >> 4), uint16_t(at & 15), take);
-        drain(uint16_t(n - take));
+        const uint16_t read = uint16_t((take + 1) & ~1u);
+        if (n > read) drain(uint16_t(n - read));
         at += take;
         room -= take;
     }
@@ -471,7 +479,11 @@ INIT_CODE bool probe(uint16_t task) {
     if (!wait_ready(WAIT_TICKS)) return false;
     const uint8_t status = inb(uint16_t(base + REG_STATUS));
     if (status == 0xFF || (status & STATUS_ERR) || !(status & STATUS_DRQ)) return false;
-    for (uint8_t& b : id) b = inb(uint16_t(base + REG_DATA));
+    for (int i = 0; i < 512; i += 2) {
+        const uint16_t w = inw(uint16_t(base + REG_DATA));
+        id[i] = uint8_t(w);
+        id[i + 1] = uint8_t(w >> 8);
+    }
     if ((id[1] & 0xC0) != 0x80) return false;  // word 0: not a packet device
     int n = 0;
     for (int w = 27; w <= 46; ++w) {  // two characters a word, high byte first

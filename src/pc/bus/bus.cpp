@@ -17,6 +17,8 @@ struct Bus::PortClaim {
     uint16_t count;
     PortRead rd;
     PortWrite wr;
+    PortRead16 rd16;
+    PortWrite16 wr16;
     bool covers(uint16_t port) const { return port >= first && port - first < count; }
 };
 
@@ -100,7 +102,15 @@ Bus::~Bus() = default;
 
 Bus::Registration Bus::claim_ports(uint16_t first, uint16_t count, PortRead rd, PortWrite wr) {
     int id = next_id_++;
-    ports_.push_back(PortClaim{id, first, count, std::move(rd), std::move(wr)});
+    ports_.push_back(PortClaim{id, first, count, std::move(rd), std::move(wr), {}, {}});
+    return Registration(this, id);
+}
+
+Bus::Registration Bus::claim_ports(uint16_t first, uint16_t count, PortRead rd, PortWrite wr,
+                                   PortRead16 rd16, PortWrite16 wr16) {
+    int id = next_id_++;
+    ports_.push_back(PortClaim{id, first, count, std::move(rd), std::move(wr), std::move(rd16),
+                               std::move(wr16)});
     return Registration(this, id);
 }
 
@@ -171,6 +181,49 @@ void Bus::out(uint16_t port, uint8_t value) {
         }
     }
     notify(true, port, value);
+}
+
+uint16_t Bus::in16(uint16_t port) {
+    PortRead16 rd16;
+    for (auto it = ports_.rbegin(); it != ports_.rend(); ++it) {
+        if (it->covers(port)) {
+            rd16 = it->rd16;
+            break;
+        }
+    }
+    if (!rd16) return uint16_t(in(port) | in(uint16_t(port + 1)) << 8);
+    const uint16_t value = rd16(port);
+    if (trace_) {
+        char line[32];
+        std::snprintf(line, sizeof line, "INW %04X %04X\n", unsigned(port), unsigned(value));
+        *trace_ << line;
+    }
+    notify(false, port, uint8_t(value));
+    notify(false, uint16_t(port + 1), uint8_t(value >> 8));
+    return value;
+}
+
+void Bus::out16(uint16_t port, uint16_t value) {
+    PortWrite16 wr16;
+    for (auto it = ports_.rbegin(); it != ports_.rend(); ++it) {
+        if (it->covers(port)) {
+            wr16 = it->wr16;
+            break;
+        }
+    }
+    if (!wr16) {
+        out(port, uint8_t(value));
+        out(uint16_t(port + 1), uint8_t(value >> 8));
+        return;
+    }
+    if (trace_) {
+        char line[32];
+        std::snprintf(line, sizeof line, "OUTW %04X %04X\n", unsigned(port), unsigned(value));
+        *trace_ << line;
+    }
+    wr16(port, value);
+    notify(true, port, uint8_t(value));
+    notify(true, uint16_t(port + 1), uint8_t(value >> 8));
 }
 
 void Bus::notify(bool is_write, uint16_t port, uint8_t value) {

@@ -17,6 +17,10 @@ class Bus {
   public:
     using PortRead = std::function<uint8_t(uint16_t port)>;
     using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+    // A device register that is a word wide (an IDE data register): a 16-bit
+    // IN or OUT reaches it whole instead of as two byte ports.
+    using PortRead16 = std::function<uint16_t(uint16_t port)>;
+    using PortWrite16 = std::function<void(uint16_t port, uint16_t value)>;
     using MemRead = std::function<uint8_t(uint32_t offset)>;  // offset within the window
     using MemWrite = std::function<void(uint32_t offset, uint8_t value)>;
 
@@ -67,11 +71,18 @@ class Bus {
     // Ports first..first+count-1. A later claim of the same port wins until it ends.
     [[nodiscard]] Registration claim_ports(uint16_t first, uint16_t count, PortRead rd,
                                            PortWrite wr);
+    // The same with word handlers (null ones: two byte accesses).
+    [[nodiscard]] Registration claim_ports(uint16_t first, uint16_t count, PortRead rd,
+                                           PortWrite wr, PortRead16 rd16, PortWrite16 wr16);
     // Physical addresses base..base+size-1 answered by a device instead of RAM.
     [[nodiscard]] Registration map_memory(uint32_t base, uint32_t size, MemRead rd, MemWrite wr);
 
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // A 16-bit access: the word handler of the claim that covers `port`, else
+    // the two byte ports (port, then port + 1).
+    uint16_t in16(uint16_t port);
+    void out16(uint16_t port, uint16_t value);
     uint8_t read(uint32_t address);  // 20-bit physical address
     void write(uint32_t address, uint8_t value);
     static uint32_t physical(uint16_t seg, uint16_t off) {

@@ -314,12 +314,20 @@ struct CpuHooks {
     static uint32_t on_in(uc_engine*, uint32_t port, int size, void* user) {
         Bus& bus = of(user).bus_;
         uint32_t v = 0;
+        if (size == 2) return bus.in16(uint16_t(port));
+        if (size == 4)
+            return bus.in16(uint16_t(port)) | uint32_t(bus.in16(uint16_t(port + 2))) << 16;
         for (int i = 0; i < size; ++i) v |= uint32_t(bus.in(uint16_t(port + i))) << (8 * i);
         return v;
     }
 
     static void on_out(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
         Bus& bus = of(user).bus_;
+        if (size == 2) return bus.out16(uint16_t(port), uint16_t(value));
+        if (size == 4) {
+            bus.out16(uint16_t(port), uint16_t(value));
+            return bus.out16(uint16_t(port + 2), uint16_t(value >> 16));
+        }
         for (int i = 0; i < size; ++i) bus.out(uint16_t(port + i), uint8_t(value >> (8 * i)));
     }
 

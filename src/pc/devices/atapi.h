@@ -1,8 +1,8 @@
 // The ATAPI CD-ROM drive behind the PC card's IDE interface: the task file,
 // the control block, resets with the packet-device signature, IDENTIFY PACKET
 // DEVICE, and the packet commands a CD-ROM driver uses, on a disc of its disc
-// set. The bus is 8 bits wide, so the data register moves a byte per access
-// (low byte of each word first).
+// set. The data register moves a byte per 8-bit access (low byte of each
+// word first) or a word per 16-bit access, as a PC Card ATA interface allows.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +100,14 @@ class AtapiDrive {
 
     uint8_t read_task(int reg);
     void write_task(int reg, uint8_t value);
+    uint16_t read_data16() {
+        const uint8_t lo = read_task(ata::DATA);
+        return uint16_t(lo | read_task(ata::DATA) << 8);
+    }
+    void write_data16(uint16_t v) {
+        write_task(ata::DATA, uint8_t(v));
+        write_task(ata::DATA, uint8_t(v >> 8));
+    }
     uint8_t read_alt_status();  // status without clearing the interrupt
     void write_device_control(uint8_t value);
     uint8_t read_drive_address() const;

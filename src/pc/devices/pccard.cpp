@@ -98,7 +98,7 @@ CardDesc card_from_ini(const Ini& ini, char letter) {
     if (sec == nullptr) return desc;
     desc.presence = Presence::in;
     static const char* const known[] = {"card",    "manufacturer", "product", "info",
-                                        "version", "model",        "cis",    "disc"};
+                                        "version", "model",        "cis",     "disc"};
     for (const Ini::Entry& e : sec->entries) {
         bool found = false;
         for (const char* k : known) found = found || lower(e.key) == k;
@@ -331,6 +331,21 @@ void PcCard::write_common(uint32_t address, uint8_t value) {
 uint8_t PcCard::read_io(uint16_t port) {
     if (!answers() || !io_configured()) return 0xFF;
     return read_target(decode_io(port));
+}
+
+uint16_t PcCard::read_io16(uint16_t port) {
+    if (!answers() || !io_configured()) return 0xFFFF;
+    const Decoded d = decode_io(port);
+    if (d.target == Target::task && d.reg == ata::DATA) return drive_.read_data16();
+    return uint16_t(read_io(port) | read_io(uint16_t(port + 1)) << 8);
+}
+
+void PcCard::write_io16(uint16_t port, uint16_t value) {
+    if (!answers() || !io_configured()) return;
+    const Decoded d = decode_io(port);
+    if (d.target == Target::task && d.reg == ata::DATA) return drive_.write_data16(value);
+    write_io(port, uint8_t(value));
+    write_io(uint16_t(port + 1), uint8_t(value >> 8));
 }
 
 void PcCard::write_io(uint16_t port, uint8_t value) {

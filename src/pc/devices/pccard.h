@@ -27,7 +27,7 @@ struct CardDesc {
     std::string info = "ATAPI";
     uint8_t major = 4, minor = 1;
     std::string model = "VANTREX ATAPI CD-ROM";
-    std::vector<uint8_t> cis;  // hand-made CIS; empty: built from the fields above
+    std::vector<uint8_t> cis;        // hand-made CIS; empty: built from the fields above
     std::vector<std::string> discs;  // the drive's disc set (image files); empty: no disc
 };
 
@@ -97,6 +97,10 @@ class PcCard {
     void write_common(uint32_t address, uint8_t value);
     uint8_t read_io(uint16_t port);
     void write_io(uint16_t port, uint8_t value);
+    // A 16-bit access: the data register gives a whole word; the other
+    // registers answer as two byte ports.
+    uint16_t read_io16(uint16_t port);
+    void write_io16(uint16_t port, uint16_t value);
 
     bool io_configured() const;  // a configuration index with I/O decoding is set
 

@@ -127,6 +127,13 @@ void Pcic::map_io(int socket, int window) {
         },
         [this, socket](uint16_t port, uint8_t v) {
             if (PcCard* c = sockets_[socket].card.get()) c->write_io(port, v);
+        },
+        [this, socket](uint16_t port) -> uint16_t {
+            PcCard* c = sockets_[socket].card.get();
+            return c ? c->read_io16(port) : 0xFFFF;
+        },
+        [this, socket](uint16_t port, uint16_t v) {
+            if (PcCard* c = sockets_[socket].card.get()) c->write_io16(port, v);
         });
 }
 
