@@ -100,6 +100,11 @@ constexpr const char* kMempsp =
     "49h a: carry 0\n"
     "49h no block: carry 1 code 9\n";
 
+// The demo C:'s MSCDEX.EXE on a DOS whose CD-ROM extensions are not vxpc's.
+constexpr const char* kMscdexElsewhere =
+    "MSCDEX stand-in of the demo PC: this DOS does not offer its CD-ROM extensions here; run "
+    "your own MSCDEX\n";
+
 // The driver's INIT through DEVICE.COM, which prints the same report line as
 // vxpc boot does for a DEVICE= line.
 constexpr const char* kTestdrv =

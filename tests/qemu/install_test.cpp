@@ -184,8 +184,12 @@ TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {
         // vxpc's own report of each driver, and of HIMEM, which is FreeDOS's.
         // QEMU's PC has an ATAPI CD-ROM drive of its own at 170h, which the
         // CD-ROM driver finds there (vxpc's drive is on the card only).
+        // MSCDEX's lines are vxpc's CD-ROM extensions answering; FreeDOS has
+        // none that take the stand-in's call.
         if (line.find("  resident ") != std::string::npos ||
-            line.find("HIMEM") != std::string::npos || line.rfind("VXCDROM: ", 0) == 0)
+            line.find("HIMEM") != std::string::npos || line.rfind("VXCDROM: ", 0) == 0 ||
+            line.rfind("MSCDEX stand-in", 0) == 0 ||
+            line.rfind("Device driver not found", 0) == 0 || line.rfind("Drive ", 0) == 0)
             continue;
         EXPECT_NE(u.console.find(line + "\n"), std::string::npos) << line << "\n" << u.console;
     }

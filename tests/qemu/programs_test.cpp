@@ -53,9 +53,9 @@ TEST(QemuPrograms, PrintWhatTheyPrintInDosBoxAndOnVxpc) {
         {"DEVICE.COM GBOARD.SYS",
          "GBOARD: VANTREX CD board driver (logic board)\n"
          "no CD board answers\nGBOARD$   status 810Ch  resident 0 bytes\n"},
-        {"MSCDEX.EXE /D:MSCD001 /L:E",
-         "MSCDEX stand-in of the demo PC\nDrive switches: /D:MSCD001 /L:E\n"},
-        {"MSCDEX.EXE", "MSCDEX stand-in of the demo PC\nDrive switches: (none)\n"},
+        // FreeDOS has no CD-ROM extensions of vxpc's kind for the stand-in.
+        {"MSCDEX.EXE /D:MSCD001 /L:E", expected::kMscdexElsewhere},
+        {"MSCDEX.EXE", expected::kMscdexElsewhere},
         {"WIN.COM", "WIN.COM stand-in: this demo PC has no Windows to start.\n"},
         // The board driver's timer hook is gone: the same driver runs again.
         {"DEVICE.COM KBOARD.SYS",
