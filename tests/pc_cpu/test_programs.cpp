@@ -24,6 +24,20 @@ TEST_F(CpuTest, ComProgramPrintsAndItsExitCodeIsTheStatus) {
     EXPECT_EQ(r.row(1).substr(0, 14), "Hello from x86");
 }
 
+// int 21h as the CPU runs it, whether the vector is DOS's (answered without
+// the trip through the BIOS stub), the program's own, or the program's chained
+// to DOS's: registers, stack frame, carry, IF and DF (each case prints its
+// letter, or '!').
+TEST_F(CpuTest, Int21hFromAProgramLeavesRegistersStackAndFlagsAsTheCpuWould) {
+    put("INTCALL.COM");
+    for (int pass = 0; pass < 2; ++pass) {  // the second on code already translated
+        auto r = run("INTCALL");
+        EXPECT_EQ(r.out, "ABCDEF\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.fault, "");
+    }
+}
+
 TEST_F(CpuTest, ExecRunsTheChildWithItsTailAndTheParentGetsItsCode) {
     put("PARENT.COM");
     put("CHILD.COM");

@@ -212,7 +212,7 @@ struct CpuHooks {
             } else if (cs == Cpu::bios_segment &&
                        (at == n * Cpu::stub_stride || (n == 8 && at == Cpu::timer_stub))) {
                 c.service(uint8_t(n));
-            } else {
+            } else if (!c.direct_service(uint8_t(n), ip)) {
                 c.enter_vector(uint8_t(n), ip);
             }
             return;
@@ -451,12 +451,14 @@ void Cpu::set_regs(const Regs& r) {
     void* ps[6];
     for (int i = 0; i < 10; ++i) pv[i] = &v[i];
     for (int i = 0; i < 6; ++i) ps[i] = &s[i];
+    ++reg_writes_;
     // Segments first: in real mode a segment write loads its base.
     uc_reg_write_batch(uc_, const_cast<int*>(seg_ids), ps, 6);
     uc_reg_write_batch(uc_, const_cast<int*>(reg_ids), pv, 10);
 }
 
 void Cpu::update_regs(const Regs& was, const Regs& r) {
+    ++reg_writes_;
     // Only what changed: a write of CS or EIP makes the engine leave its
     // translated block, and the fewer the better.
     const uint32_t seg_now[6] = {r.cs, r.ds, r.es, r.ss, r.fs, r.gs};
@@ -497,6 +499,7 @@ void Cpu::enter_vector(uint8_t vector, uint16_t return_ip) {
 }
 
 void Cpu::enter_vector(uint8_t vector, uint16_t return_ip, const Frame& r) {
+    ++reg_writes_;
     uint16_t sp = uint16_t(r.esp);
     auto push = [&](uint16_t w) {
         sp = uint16_t(sp - 2);
@@ -515,26 +518,96 @@ void Cpu::enter_vector(uint8_t vector, uint16_t return_ip, const Frame& r) {
     uc_reg_write(uc_, UC_X86_REG_EIP, &new_ip);
 }
 
+void Cpu::answer(uint8_t vector, Regs& r) {
+    if (services_[vector]) {
+        services_[vector](r);
+    } else if (vector != 0x1C && vector != 0x08) {
+        r.fail(1);  // nobody answers this vector
+    }
+}
+
+Regs Cpu::after_service(const Regs& was, uint32_t live_flags, const Regs& r) {
+    Regs live = r;
+    // In the stub the flags stay as the INT left them; the IRET takes the frame's.
+    if (r.eflags == was.eflags) live.eflags = live_flags;
+    // Back through the stub's IRET: the caller's flags take carry and zero.
+    if (r.cs == bios_segment && memory_.read8(linear(r.cs, r.ip())) == 0xCF)
+        memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
+    return live;
+}
+
 void Cpu::service(uint8_t vector) {
     Regs r = regs();
     const uint32_t frame_flags = linear(r.ss, uint16_t(r.sp() + 4));
     const uint32_t live_flags = r.eflags;
     r.eflags = (r.eflags & 0xFFFF0000u) | memory_.read16(frame_flags);
     const Regs was = r;
-    if (services_[vector]) {
-        services_[vector](r);
-    } else if (vector != 0x1C && vector != 0x08) {
-        r.fail(1);  // nobody answers this vector
-    }
-    Regs live = r;
-    // In the stub the flags stay as the INT left them; the IRET takes the frame's.
-    if (r.eflags == was.eflags) live.eflags = live_flags;
+    answer(vector, r);
+    const Regs live = after_service(was, live_flags, r);
     Regs live_was = was;
     live_was.eflags = live_flags;
     update_regs(live_was, live);
-    // Back through the stub's IRET: the caller's flags take carry and zero.
-    if (r.cs == bios_segment && memory_.read8(linear(r.cs, r.ip())) == 0xCF)
-        memory_.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(r.eflags));
+}
+
+// A program's INT n whose vector is still the BIOS stub: the CPU would enter
+// the stub, trap to the service there and come back through the stub's IRET,
+// three trips through the engine. Here the INT's frame is pushed, the service
+// runs with the registers it would see in the stub (CS:IP after the stub's
+// INT), and the IRET is done at once when the service leaves CS:IP there; a
+// service that sends the CPU elsewhere, or stops it, finds it in the stub as
+// before. The stubs' blocks still count as virtual time.
+bool Cpu::direct_service(uint8_t n, uint16_t ip) {
+    const uint16_t stub = uint16_t(n * stub_stride);
+    if (n == 0x08 || n == 0xFF) return false;  // the timer has a stub of its own
+    const uint8_t* ivt = bus_.ram() + uint32_t(n) * 4;
+    if ((ivt[0] | ivt[1] << 8) != stub || (ivt[2] | ivt[3] << 8) != bios_segment) return false;
+    const uint8_t* code = bus_.ram() + linear(bios_segment, stub);
+    if (code[0] != 0xCD || code[1] != n || code[2] != 0xCF) return false;
+
+    const Regs entry = regs();
+    Regs r = entry;
+    uint16_t sp = entry.sp();
+    auto push = [&](uint16_t w) {
+        sp = uint16_t(sp - 2);
+        memory_.write16(linear(entry.ss, sp), w);
+    };
+    push(uint16_t(entry.eflags));
+    push(entry.cs);
+    push(ip);
+    r.esp = (entry.esp & 0xFFFF0000u) | sp;
+    r.cs = bios_segment;
+    r.eip = uint16_t(stub + 2);
+    // The service gets the caller's flags, as it reads them from the frame.
+    const uint32_t live_flags = entry.eflags & ~uint32_t(flag::INTERRUPT | 0x0100);
+    const Regs was = r;
+    const uint64_t writes = reg_writes_;
+    Regs in_stub = was;
+    in_stub.eflags = live_flags;
+    try {
+        answer(n, r);
+    } catch (...) {
+        // Left in the stub, as the CPU would be.
+        if (writes == reg_writes_) update_regs(entry, in_stub);
+        throw;
+    }
+    Regs live = after_service(was, live_flags, r);
+    ++blocks_;  // the stub's INT
+    // What the engine holds now: the INT's own registers, unless the service
+    // ran the CPU or set its registers itself.
+    const Regs base = writes == reg_writes_ ? entry : regs();
+    if (!stop_ && live.cs == bios_segment && live.eip == uint32_t(stub + 2) && code[2] == 0xCF) {
+        const uint16_t top = live.sp();
+        const uint16_t back_ip = memory_.read16(linear(live.ss, top));
+        const uint16_t back_cs = memory_.read16(linear(live.ss, uint16_t(top + 2)));
+        const uint16_t back_flags = memory_.read16(linear(live.ss, uint16_t(top + 4)));
+        live.eip = back_ip;
+        live.cs = back_cs;
+        live.esp = (live.esp & 0xFFFF0000u) | uint16_t(top + 6);
+        live.eflags = (live.eflags & 0xFFFF0000u) | back_flags;
+        ++blocks_;  // the stub's IRET
+    }
+    update_regs(base, live);
+    return true;
 }
 
 bool Cpu::hardware_interrupt(uint8_t vector) {
@@ -594,6 +667,7 @@ uint64_t Cpu::resume_address(uint16_t cs, uint32_t eip) {
 }
 
 void Cpu::reset() {
+    ++reg_writes_;
     engine_->reset();
     irq_held_ = false;
 }

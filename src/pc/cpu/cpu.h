@@ -141,6 +141,9 @@ class Cpu {
     void code_position(uint16_t* cs, uint32_t* eip) const;
     void service(uint8_t vector);
     bool trap(uint16_t at);
+    bool direct_service(uint8_t vector, uint16_t return_ip);
+    void answer(uint8_t vector, Regs& r);
+    Regs after_service(const Regs& was, uint32_t live_flags, const Regs& r);
     Engine* engine_ = nullptr;
     uc_struct* uc_ = nullptr;
     Bus& bus_;
@@ -153,6 +156,7 @@ class Cpu {
     bool slice_over_ = false;
     bool irq_held_ = false;
     uint64_t blocks_ = 0, slice_end_ = 0, slice_first_ = 0;
+    uint64_t reg_writes_ = 0;             // the engine's registers set by the host
     const SliceHook* between_ = nullptr;  // the running slice's hook
     std::exception_ptr pending_;          // thrown by a service inside a hook
     std::string fault_;                   // set by a hook, thrown when the slice ends
