@@ -192,4 +192,15 @@ void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes) {
     s->cpu = cpu_of(uc);
 }
 
+// The CPU of the engine whose CPU state is `env`, when that engine's layout
+// was confirmed (vx_engine_note_ram); null otherwise.
+void* vx_engine_cpu_of_env(void* env) {
+    if (!env) return nullptr;
+    uc_struct* uc = *reinterpret_cast<uc_struct**>(static_cast<char*>(env) + kEnvUc);
+    const CodePages* s = find(uc);
+    if (!s || !s->cpu) return nullptr;
+    void* own = *reinterpret_cast<void**>(static_cast<char*>(s->cpu) + kCpuEnv);
+    return own == env ? s->cpu : nullptr;
+}
+
 }  // extern "C"

@@ -1,0 +1,59 @@
+// A write of CR0 without a change of paging keeps the engine's TLB.
+//
+// Debian's Unicorn 2.0.1 flushes the whole TLB when a CR0 write changes PE,
+// WP or PG. The 32-bit programs switch PE on and off around every DOS call,
+// so each call costs two flushes and the TLB is refilled page by page after
+// each. With paging off before and after, a linear address is the physical
+// one in real and protected mode alike and WP has no effect: the entries stay
+// right. The TLB flush the engine's CR0 update asks for is skipped then; any
+// other flush, and every CR0 write with paging on or switched, goes as
+// shipped.
+//
+// Linked (with --wrap of both functions) only when the static archive has
+// them (CMakeLists.txt checks), and done only for an engine whose layout
+// code_pages.cpp confirmed.
+#include <unicorn/unicorn.h>
+
+#include <cstdint>
+
+extern "C" {
+void __real_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0);
+void __real_tlb_flush_x86_64(void* cpu);
+void* vx_engine_cpu_of_env(void* env);
+}
+
+namespace {
+
+constexpr uint32_t kPe = 1u << 0, kWp = 1u << 16, kPg = 1u << 31;
+
+// The CPU whose CR0 update runs now without a change of paging.
+thread_local void* t_keep_tlb = nullptr;
+
+// Where the engine keeps the engine of a CPU state (checked by
+// vx_engine_cpu_of_env before use).
+constexpr long kEnvUc = -0x5a8;
+
+}  // namespace
+
+extern "C" {
+
+void __wrap_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0) {
+    void* cpu = vx_engine_cpu_of_env(env);
+    uint64_t old = 0;
+    if (cpu) {
+        auto* uc = *reinterpret_cast<uc_engine**>(static_cast<char*>(env) + kEnvUc);
+        if (uc_reg_read(uc, UC_X86_REG_CR0, &old) != UC_ERR_OK) cpu = nullptr;
+    }
+    const bool keep = cpu && (old & kPg) == 0 && (new_cr0 & kPg) == 0 &&
+                      ((old ^ new_cr0) & (kWp | kPg)) == 0 && ((old ^ new_cr0) & kPe) != 0;
+    t_keep_tlb = keep ? cpu : nullptr;
+    __real_cpu_x86_update_cr0_x86_64(env, new_cr0);
+    t_keep_tlb = nullptr;
+}
+
+void __wrap_tlb_flush_x86_64(void* cpu) {
+    if (cpu && cpu == t_keep_tlb) return;
+    __real_tlb_flush_x86_64(cpu);
+}
+
+}  // extern "C"
