@@ -43,6 +43,8 @@ void __real_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
 void __real_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr);
 void tlb_set_dirty_x86_64(void* cpu, uint64_t vaddr);
 void tlb_reset_dirty_x86_64(void* cpu, uintptr_t host_start, uintptr_t length);
+// Linked with the CR0 wrap (control_regs.cpp), which tells when paging goes on.
+bool vx_engine_watches_paging() __attribute__((weak));
 }
 
 namespace {
@@ -63,6 +65,11 @@ struct CodePages {
     void* cpu = nullptr;     // the engine's CPU, when its layout was confirmed
     uint8_t* ram = nullptr;  // host memory of RAM address 0
     uint64_t ram_bytes = 0;  // how far that first block of RAM goes
+    // The Engine's 16-byte granules where code ran (addresses the CPU ran
+    // at, which are RAM addresses while paging stays off), and how far they go.
+    const uint64_t* granules = nullptr;
+    uint64_t granule_bytes = 0;
+    bool paged = false;  // paging was on once: the granules' addresses may not be RAM's
 };
 
 // Where Debian's Unicorn 2.0.1 keeps the CPU of an engine, and the engine
@@ -121,6 +128,20 @@ bool may_hold_code(uc_struct* uc, uint64_t first, uint64_t last) {
     return false;
 }
 
+constexpr unsigned kGranuleShift = 4;
+
+// Whether the store to start..end (RAM addresses) may hit bytes of translated
+// code, as far as the granules tell: a page with code is mostly data in many
+// programs (a small COM program's variables beside its code).
+bool hits_granule(const CodePages* s, uint64_t start, uint64_t end) {
+    if (!s || !s->granules || s->paged || !s->cpu || !vx_engine_watches_paging ||
+        end >= s->granule_bytes || end >= s->ram_bytes || end < start)
+        return true;
+    for (uint64_t g = start >> kGranuleShift; g <= end >> kGranuleShift; ++g)
+        if (s->granules[g / 64] >> (g % 64) & 1) return true;
+    return false;
+}
+
 // Stands for the collection of a store that has no code to drop.
 alignas(16) char g_nothing_locked;
 page_collection* const kNothing = reinterpret_cast<page_collection*>(&g_nothing_locked);
@@ -130,8 +151,11 @@ page_collection* const kNothing = reinterpret_cast<page_collection*>(&g_nothing_
 extern "C" {
 
 page_collection* __wrap_page_collection_lock_x86_64(uc_struct* uc, uint64_t start, uint64_t end) {
-    if (may_hold_code(uc, start >> kPageShift, end >> kPageShift))
+    if (may_hold_code(uc, start >> kPageShift, end >> kPageShift)) {
+        // The page keeps its mark: the next store there comes here again.
+        if (!hits_granule(find(uc), start, end)) return kNothing;
         return __real_page_collection_lock_x86_64(uc, start, end);
+    }
     const CodePages* s = t_last;
     if (s && s->cpu && s->uc.load(std::memory_order_relaxed) == uc && end < s->ram_bytes &&
         (start >> kPageShift) == (end >> kPageShift)) {
@@ -190,6 +214,23 @@ void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes) {
     s->ram = ram;
     s->ram_bytes = bytes;
     s->cpu = cpu_of(uc);
+}
+
+// The Engine's map of granules with code (one bit per 16 bytes from RAM
+// address 0, `bytes` long), which it keeps for as long as the engine lives.
+void vx_engine_note_code_map(uc_struct* uc, const uint64_t* granules, uint64_t bytes) {
+    CodePages* s = claim(uc);
+    if (!s) return;
+    s->granules = granules;
+    s->granule_bytes = bytes;
+}
+
+// Paging went on for the engine whose CPU state is `env`: from now on its
+// granules are not trusted.
+void vx_engine_note_paging(void* env) {
+    if (!env) return;
+    uc_struct* uc = *reinterpret_cast<uc_struct**>(static_cast<char*>(env) + kEnvUc);
+    if (CodePages* s = find(uc)) s->paged = true;
 }
 
 // The CPU of the engine whose CPU state is `env`, when that engine's layout

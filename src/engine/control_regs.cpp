@@ -20,6 +20,7 @@ extern "C" {
 void __real_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0);
 void __real_tlb_flush_x86_64(void* cpu);
 void* vx_engine_cpu_of_env(void* env);
+void vx_engine_note_paging(void* env);
 }
 
 namespace {
@@ -37,8 +38,12 @@ constexpr long kEnvUc = -0x5a8;
 
 extern "C" {
 
+// Tells code_pages.cpp that paging is watched here.
+bool vx_engine_watches_paging() { return true; }
+
 void __wrap_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0) {
     void* cpu = vx_engine_cpu_of_env(env);
+    if (cpu && (new_cr0 & kPg)) vx_engine_note_paging(env);
     uint64_t old = 0;
     if (cpu) {
         auto* uc = *reinterpret_cast<uc_engine**>(static_cast<char*>(env) + kEnvUc);

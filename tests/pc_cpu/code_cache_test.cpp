@@ -92,6 +92,19 @@ TEST_F(CpuTest, CodeStoredByTheProgramRunsAsStoredLast) {
     EXPECT_EQ(r.out, "ABCDEF\n");
 }
 
+// Data stores beside code in the same page (the same 16 bytes too), then
+// stores into that code: a short routine, the end of a long one, the same
+// bytes through another segment, and a routine that ran in protected mode.
+TEST_F(CpuTest, StoresBesideCodeLeaveItAndStoresIntoItChangeIt) {
+    put("SMCNEAR.COM");
+    for (int pass = 0; pass < 2; ++pass) {
+        auto r = run("SMCNEAR");
+        EXPECT_EQ(r.out, "ABCDE\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.fault, "");
+    }
+}
+
 // REP STOS in each width, up and down, at the end of a segment, over a
 // routine that ran and at an odd address in another segment: memory, DI and
 // CX come out as the CPU leaves them (the fill of plain RAM is done in one go

@@ -35,9 +35,14 @@ struct Engines : Bus::RamUser {
 
 extern "C" void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes)
     __attribute__((weak));
+extern "C" void vx_engine_note_code_map(uc_struct* uc, const uint64_t* granules, uint64_t bytes)
+    __attribute__((weak));
 
 Engine::Engine(uint8_t* ram)
-    : ram_(ram), shadow_(new uint8_t[ram_size_]), code_(ram_size_ >> shift, 0) {
+    : ram_(ram),
+      shadow_(new uint8_t[ram_size_]),
+      code_(ram_size_ >> shift, 0),
+      fine_((fine_granules + 63) / 64, 0) {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "CPU");
     try {
         check(uc_mem_map_ptr(uc_, 0, window_base, UC_PROT_ALL, ram), "memory");
@@ -48,6 +53,10 @@ Engine::Engine(uint8_t* ram)
         // Where the engine's store path is wrapped (src/engine), it may keep
         // the TLB of the RAM mapped first.
         if (vx_engine_note_ram) vx_engine_note_ram(uc_, ram, window_base);
+        // ... and skip the check for self-modifying code on a store that hits
+        // no granule where code ran.
+        if (vx_engine_note_code_map)
+            vx_engine_note_code_map(uc_, fine_.data(), uint64_t(fine_granules) << fine_shift);
         check(uc_context_alloc(uc_, &fresh_), "CPU");
         check(uc_context_save(uc_, fresh_), "CPU");
     } catch (...) {
@@ -169,6 +178,8 @@ bool Engine::forget_exception() {
 void Engine::mark(uint64_t first, uint64_t last) {
     if (first >= ram_size_) return;
     last = std::min<uint64_t>(last, ram_size_ - 1);
+    for (uint64_t g = first >> fine_shift; g <= last >> fine_shift; ++g)
+        fine_[g / 64] |= uint64_t(1) << (g % 64);
     for (unsigned c = unsigned(first >> shift); c <= unsigned(last >> shift); ++c) {
         if (code_[c]) continue;
         code_[c] = 1;
@@ -180,6 +191,10 @@ void Engine::mark(uint64_t first, uint64_t last) {
 void Engine::drop(unsigned first, unsigned last) {
     uc_ctl_remove_cache(uc_, uint64_t(first) << shift, uint64_t(last) << shift);
     for (unsigned c = first; c < last; ++c) code_[c] = 0;
+    // The code of those chunks is gone: so are their granules' marks.
+    for (uint64_t g = uint64_t(first) << (shift - fine_shift);
+         g < uint64_t(last) << (shift - fine_shift); ++g)
+        fine_[g / 64] &= ~(uint64_t(1) << (g % 64));
     // The next block at the same address is translated again and must mark anew.
     last_block_ = ~0ull;
 }

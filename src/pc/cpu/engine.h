@@ -50,18 +50,20 @@ class Engine {
     // found (see engine.cpp).
     bool forget_exception();
 
-    // The block hook's part: the chunks of a block that runs hold code.
+    // The block hook's part: the chunks of a block that runs hold code, and
+    // so do its 16-byte granules (the engine's store path skips the check
+    // for self-modifying code on a store that hits no granule with code).
     void ran(uint64_t address, uint32_t size) {
         if (address == last_block_) return;
         last_block_ = address;
         const uint64_t end = address + (size ? size : 16) - 1;
-        const uint64_t first = address >> shift, last = end >> shift;
-        // A block over more than two chunks may have lost the mark of one in
-        // between (its code dropped) while both ends kept theirs.
-        if (last >= code_.size() || last - first > 1 || !code_[first] || !code_[last])
+        const uint64_t first = address >> fine_shift, last = end >> fine_shift;
+        // A granule's mark goes with its chunk's (drop): both ends marked, the
+        // chunks between them may still have lost theirs when there are any.
+        if (last >= fine_granules || (end >> shift) - (address >> shift) > 1 || !fine(first) ||
+            !fine(last))
             mark(address, end);
     }
-
     // Drops code in the chunks the bus noted as written by the host, and
     // code in the areas the host writes straight (the BIOS data area, video
     // memory), if any is there; clears the bus's notes.
@@ -80,8 +82,11 @@ class Engine {
     // The bus's chunks of RAM, which are the ones it notes host writes in.
     static constexpr unsigned shift = Bus::chunk_shift, chunk = Bus::chunk;
     static constexpr uint32_t ram_size_ = Bus::ram_size;
+    static constexpr unsigned fine_shift = 4;
+    static constexpr uint64_t fine_granules = ram_size_ >> fine_shift;
     void drop_noted(Bus& bus);
     void mark(uint64_t first, uint64_t last);
+    bool fine(uint64_t g) const { return fine_[g / 64] >> (g % 64) & 1; }
     // Drops the code of chunks first..last-1 and forgets that they held any.
     void drop(unsigned first, unsigned last);
     uc_struct* uc_ = nullptr;
@@ -91,6 +96,7 @@ class Engine {
     std::unique_ptr<uint8_t[]> shadow_;
     std::vector<uint8_t> code_;   // per chunk: code ran there
     std::vector<uint16_t> list_;  // the chunks with code, in no order
+    std::vector<uint64_t> fine_;  // per 16-byte granule, a bit: code ran there
     bool straight_code_ = false;  // code in an area the host writes straight
     uint64_t last_block_ = ~0ull;
 };
