@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     KeyList, BadKeyLists,
     ::testing::Values(BadList{"Enter,Bogus", "token 2: unknown key 'Bogus'"},
                       BadList{"a,,b", "token 2: empty"}, BadList{"a,", "token 2: empty"},
-                      BadList{"disk:0", "disk:N"}, BadList{"disk:x", "disk:N"},
+                      BadList{"disk:-1", "disk:N"}, BadList{"disk:x", "disk:N"},
                       BadList{"disc:", "disc:N"}, BadList{"disc:-1", "disc:N"},
                       BadList{"F11x", "unknown key"}, BadList{"F0", "unknown key"},
                       BadList{"\"\"", "empty"}, BadList{"\"ab\"c", "expected ','"},

@@ -172,6 +172,59 @@ INSTANTIATE_TEST_SUITE_P(Handlers, CpuBreakTest,
                              return std::string(*i.param.tail ? i.param.tail : "dos");
                          });
 
+struct CriticalCase {
+    const char* tail;
+    const char* keys;  // after the disk taken out and the key the program waits for
+    std::string out;
+    int status;
+};
+
+// Drive A: a set of two disks, with the disk taken out before the calls.
+class CpuCriticalTest : public CpuTest, public ::testing::WithParamInterface<CriticalCase> {
+  protected:
+    std::string extra_ini() const override {
+        std::filesystem::create_directories(root_ / "D1");
+        std::filesystem::create_directories(root_ / "D2");
+        return "A = " + (root_ / "D1").string() + ";" + (root_ / "D2").string() + "\n";
+    }
+};
+
+// A call that needs the disk of an empty drive runs int 24h with the flags
+// (disk, read or write, directory area, Fail and Retry allowed), the drive
+// and error 02h, the caller's registers saved below the frame to DOS and its
+// int 21h frame above them. Retry runs the call again (here into the same
+// empty drive), Fail and Ignore (not allowed) end it with error 53h, Abort
+// ends the program. DOS's own handler asks and reads keys until one answers.
+TEST_P(CpuCriticalTest, AnEmptyDriveRaisesTheCriticalError) {
+    put("CRITERR.COM");
+    pc::RunOptions opt;
+    opt.keys = std::string("disk:0,x") + GetParam().keys;
+    auto r = run(std::string("CRITERR ") + GetParam().tail, opt);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_FALSE(r.keys_exhausted);
+    // A retry that found the disk back made the file on it.
+    EXPECT_EQ(std::filesystem::exists(root_ / "D1" / "NEW.TXT"),
+              GetParam().out.find("00050000") != std::string::npos);
+}
+
+const std::string kFailed = "ready\n00530001\n0053\n00530001\n1D0000023C000001";
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, CpuCriticalTest,
+    ::testing::Values(
+        CriticalCase{"r", "", kFailed + "0004\n", 5}, CriticalCase{"f", "", kFailed + "0002\n", 5},
+        CriticalCase{"i", "", kFailed + "0002\n", 5}, CriticalCase{"a", "", "ready\n", 0},
+        CriticalCase{"", ",z,f,disk:1,r",
+                     "ready\n\nNot ready reading drive A\nAbort, Retry, Fail?F\n00530001\n0053\n"
+                     "\nNot ready writing drive A\nAbort, Retry, Fail?R\n00050000\n"
+                     "00000000000000000000\n",
+                     5},
+        CriticalCase{"", ",a", "ready\n\nNot ready reading drive A\nAbort, Retry, Fail?A\n", 0}),
+    [](const auto& i) {
+        return std::string(*i.param.tail ? i.param.tail : "dos") +
+               (std::string(i.param.keys).find(",a") != std::string::npos ? "_abort" : "");
+    });
+
 TEST_F(CpuTest, CtrlCKeyTokenIsCtrlBreakAndTheTimeLimitStopsAnEndlessLoop) {
     put("CTRLBRK.COM");
     pc::RunOptions opt;

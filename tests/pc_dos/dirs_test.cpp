@@ -158,8 +158,30 @@ TEST_F(DosTest, DiskSetsChangeWhatTheDriveShows) {
     dos->insert_next_disk(0);
     EXPECT_EQ(dos->inserted_disk(0), 1);
     EXPECT_FALSE(dos->insert_disk(0, 4));
-    EXPECT_FALSE(dos->insert_disk(0, 0));
     EXPECT_EQ(dos->inserted_disk(0), 1);
+
+    // Disk 0: the drive is empty; only device names answer, nothing reaches
+    // a host folder, and the directory is there again with the disk.
+    ASSERT_EQ(dos->chdir("A:\\SETUP"), 0);
+    ASSERT_TRUE(dos->insert_disk(0, 0));
+    EXPECT_EQ(dos->inserted_disk(0), 0);
+    EXPECT_TRUE(dos->drive_exists(0));
+    EXPECT_FALSE(dos->exists("A:\\DISK1.IDN"));
+    EXPECT_EQ(dos->last_error(), pc::DosError::not_ready);
+    EXPECT_EQ(dos->open("A:NEW.TXT", "w", nullptr), nullptr);
+    EXPECT_EQ(dos->last_error(), pc::DosError::not_ready);
+    EXPECT_EQ(dos->mkdir("A:\\NEW"), -1);
+    dos::ffblk blk{};
+    EXPECT_NE(dos->findfirst("A:*.*", &blk, 0), 0);
+    dos::dfree free{};
+    EXPECT_EQ(dos->getdfree(1, &free), -1);
+    EXPECT_EQ(dos->last_error(), pc::DosError::not_ready);
+    EXPECT_EQ(dos->device_of("A:NUL"), pc::dospath::Device::nul);
+    ASSERT_TRUE(dos->insert_disk(0, 1));
+    EXPECT_EQ(*dos->current_dir(0), "SETUP");
+    EXPECT_TRUE(dos->exists("A:\\DISK1.IDN"));
+    for (const char* disk : {"disk1", "disk2", "disk3"})
+        EXPECT_FALSE(fs::exists(top / disk / "NEW.TXT")) << disk;
 }
 
 TEST_F(DosTest, MachineFileDriveEntries) {

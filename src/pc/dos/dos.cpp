@@ -685,6 +685,7 @@ int Dos::findnext(dos::ffblk* blk) {
 int Dos::getdfree(int drive, dos::dfree* d) const {
     int dd = drive == 0 ? drives_.current() : drive - 1;
     if (!d || !drives_.exists(dd)) return fail(DosError::invalid_drive);
+    if (!drives_.ready(dd)) return fail(DosError::not_ready);
     const DriveSpace* space = drives_.space(dd);
     DiskGeometry g = drives_.cd(dd) ? geometry(drives_.cd(dd)->total_bytes(dd), 0)
                                     : geometry(space->total_bytes(), space->free_bytes());

@@ -15,5 +15,6 @@ constexpr uint16_t first_mcb = lists - 2;      // its word before: the arena's f
 constexpr uint16_t nul_device = lists + 0x22;  // the NUL device header, head of the chain
 constexpr uint16_t line = 0x0080;              // the DEVICE line the INIT request points to
 constexpr uint16_t line_max = 1024;            // ends below the kernel's stack at 00C0h
+constexpr uint16_t block_device = line + line_max;  // the header int 24h names (BP:SI), 18 bytes
 
 }  // namespace pc::dos_data

@@ -58,8 +58,14 @@ int Drives::disk_count(int d) const { return exists(d) ? int(drives_[d].disks.si
 int Drives::inserted(int d) const { return exists(d) ? drives_[d].inserted + 1 : 0; }
 
 bool Drives::insert(int d, int n) {
-    if (n < 1 || n > disk_count(d)) return false;
+    if (n < 0 || n > disk_count(d) || !exists(d)) return false;
     Drive& dr = drives_[d];
+    if (n == 0) {
+        // The directory is kept: DOS finds out only when it next reads the disk.
+        dr.inserted = -1;
+        changed_drives();
+        return true;
+    }
     dr.inserted = n - 1;
     changed_drives();
     dr.space->set_folder(dr.disks[size_t(dr.inserted)]);
@@ -70,7 +76,19 @@ bool Drives::insert(int d, int n) {
 
 const fs::path& Drives::root(int d) const {
     static const fs::path none;
-    return exists(d) ? drives_[d].disks[size_t(drives_[d].inserted)] : none;
+    return ready(d) ? drives_[d].disks[size_t(drives_[d].inserted)] : none;
+}
+
+bool Drives::unready(const std::string& dos_path, int* drive) const {
+    int d = 0;
+    std::vector<std::string> parts;
+    DosError e = DosError::none;
+    if (!lexical(dos_path, &d, &parts, &e) || ready(d)) return false;
+    if (!parts.empty() && (dospath::device(parts.back()) != dospath::Device::none ||
+                           (device_named_ && device_named_(parts.back()))))
+        return false;
+    *drive = d;
+    return true;
 }
 
 DriveSpace* Drives::space(int d) { return exists(d) ? &*drives_[d].space : nullptr; }
@@ -233,6 +251,18 @@ std::optional<Resolved> Drives::resolve(const std::string& dos_path, bool must_e
     if (const Resolved* known = remembered(key, dos_path, must_exist)) return *known;
     Resolved r;
     if (!lexical(dos_path, &r.drive, &r.parts, err)) return std::nullopt;
+    if (!ready(r.drive)) {
+        // No disk: only a device name can be answered (DOS knows those first).
+        int d = 0;
+        if (unready(dos_path, &d)) {
+            *err = DosError::not_ready;
+            return std::nullopt;
+        }
+        r.device = dospath::device(r.parts.back());
+        if (r.device == dospath::Device::none) r.device = dospath::Device::driver;
+        r.exists = true;
+        return r;
+    }
     if (CdFiles* cd = drives_[r.drive].cd) {
         // Not remembered: the disc may change under the letter.
         if (!r.parts.empty() && dospath::device(r.parts.back()) != dospath::Device::none) {

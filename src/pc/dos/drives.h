@@ -30,7 +30,7 @@ enum class DosError : int {
     current_directory = 16,
     not_same_device = 17,
     no_more_files = 18,
-    not_ready = 21,
+    not_ready = 21,  // no disk (or disc) in the drive
     disk_full = 39,
     file_exists = 80,
 };
@@ -67,9 +67,15 @@ class Drives {
     int current() const { return current_; }
     void set_current(int d);
     int disk_count(int d) const;
-    int inserted(int d) const;  // 1-based; 0 for no such drive
-    bool insert(int d, int n);  // 1-based; keeps the directory when the disk has it
-    const std::filesystem::path& root(int d) const;  // inserted disk's folder
+    int inserted(int d) const;  // 1-based; 0 for no such drive or no disk in it
+    // 1-based; keeps the directory when the disk has it. 0 takes the disk
+    // out: the drive stays, and what needs its disk fails as not ready.
+    bool insert(int d, int n);
+    bool ready(int d) const { return exists(d) && drives_[d].inserted >= 0; }
+    // The drive whose disk a path needs when that drive is empty (a device
+    // name needs none); false when the path can be looked up.
+    bool unready(const std::string& dos_path, int* drive) const;
+    const std::filesystem::path& root(int d) const;  // inserted disk's folder ("" when empty)
     DriveSpace* space(int d);
     const DriveSpace* space(int d) const;
 
@@ -132,7 +138,7 @@ class Drives {
     struct Drive {
         bool used = false;
         std::vector<std::filesystem::path> disks;
-        int inserted = 0;  // index into disks
+        int inserted = 0;  // index into disks; -1: no disk in the drive
         std::vector<std::string> cwd;
         std::optional<DriveSpace> space;
         CdFiles* cd = nullptr;

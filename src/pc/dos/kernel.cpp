@@ -97,6 +97,7 @@ bool Kernel::shrink_driver(uint16_t seg, uint16_t paragraphs) {
 void Kernel::install_services(cpu::Cpu& c) {
     install_bios_services(m_, c);
     install_break(c);
+    install_critical(c);
     // DOS's own divide error handler, where the program has none.
     c.set_service(0x00, [this](Regs& r) {
         static constexpr char text[] = "\r\nDivide overflow\r\n";

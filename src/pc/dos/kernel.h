@@ -126,6 +126,13 @@ class Kernel {
     void break_in_read(const cpu::Regs& entry, cpu::Regs& r);
     void deliver_break(cpu::Cpu& c);
     void break_returned(cpu::Regs& r);
+    // The critical error (kernel_critical.cpp): a call that needs the disk of
+    // an empty drive runs int 24h, whose answer retries, fails or aborts it.
+    void install_critical(cpu::Cpu& c);
+    uint8_t critical_need(const cpu::Regs& r, int* drive);
+    bool critical_check(cpu::Regs& r);
+    void critical_returned(cpu::Regs& r);
+    uint8_t critical_prompt(uint8_t flags, uint8_t drive);
 
     Machine& m_;
     cpu::BusMemory mem_;
@@ -146,6 +153,11 @@ class Kernel {
     uint16_t break_sp_ = 0;    // SP of the call whose int 23h runs
     uint16_t pending_irqs_ = 0;  // device requests not yet taken by the CPU
     std::unique_ptr<CdExtensions> cdex_;
+    struct Critical {
+        cpu::Regs call;     // the call as the program made it
+        uint8_t flags = 0;  // AH given to int 24h
+        uint16_t sp = 0;    // where its saved registers start
+    } critical_;
 };
 
 }  // namespace pc

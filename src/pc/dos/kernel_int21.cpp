@@ -75,6 +75,7 @@ void Kernel::unimplemented(Regs& r, int vector) {
 void Kernel::int21(Regs& r) {
     const Regs entry = r;
     if (break_check(r)) return;
+    if (critical_check(r)) return;
     if (files_->serve(r, current())) {
         break_in_read(entry, r);
         return;

@@ -52,8 +52,7 @@ KeyToken plain_token(size_t n, const std::string& raw) {
         std::string num = t.substr(5);
         bool digits = !num.empty() && num.size() <= 3 &&
                       num.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || std::stoi(num) < 1)
-            bad_token(n, "'" + t + "': expected disk:N with N from 1");
+        if (!digits) bad_token(n, "'" + t + "': expected disk:N with N from 1, or disk:0");
         return KeyToken{KeyToken::disk_change, 0, std::stoi(num)};
     }
     if (auto code = keys::for_name(t)) return KeyToken{KeyToken::key, *code, 0};

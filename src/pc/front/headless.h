@@ -16,13 +16,14 @@ class Machine;
 
 // Key list tokens, comma separated: a single character; a name (Enter, Esc, Tab,
 // Space, Backspace, Del, Up, Down, Left, Right, Home, End, PgUp, PgDn, F1-F10,
-// KP+, KP-); "text" typed as characters; disk:N inserts disk N of drive A:;
-// disc:N puts disc N of the set into the CD-ROM drive (disc:0 takes it out).
+// KP+, KP-); "text" typed as characters; disk:N inserts disk N of drive A:
+// (disk:0 takes the disk out); disc:N puts disc N of the set into the CD-ROM
+// drive (disc:0 takes it out).
 // Throws std::invalid_argument with a clear message for a bad token.
 struct KeyToken {
     enum Kind { key, disk_change, disc_change } kind = key;
     uint16_t code = 0;  // BIOS code for key
-    int disk = 0;       // for disk_change: the disk number, from 1; disc_change: from 0
+    int disk = 0;       // for disk_change and disc_change: the number, from 1; 0: none
 };
 std::vector<KeyToken> parse_key_list(const std::string& list);
 

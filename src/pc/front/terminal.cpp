@@ -456,15 +456,19 @@ struct TerminalFrontend::Impl {
         }
     }
 
+    // Disk 1, 2, ... of the set, then an empty drive (as an eject), then disk 1.
     void next_disk() {
         Dos& dos = m.dos();
-        if (dos.disk_count(0) < 2) {
+        if (dos.disk_count(0) < 1) {
             if (full) beep();
             return;
         }
-        dos.insert_next_disk(0);
+        const int now = dos.inserted_disk(0);
+        dos.insert_disk(0, now == dos.disk_count(0) ? 0 : now + 1);
         if (full) {
             beep();
+        } else if (dos.inserted_disk(0) == 0) {
+            std::fprintf(stderr, "[vxpc: no disk in drive A:]\n");
         } else {
             std::fprintf(stderr, "[vxpc: disk %d of %d in drive A:]\n", dos.inserted_disk(0),
                          dos.disk_count(0));
