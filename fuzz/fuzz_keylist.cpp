@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const auto& t : tokens) {
-        if (t.kind == pc::KeyToken::disk_change && (t.disk < 1 || t.disk > 999))
+        if (t.kind == pc::KeyToken::disk_change && (t.disk < 0 || t.disk > 999))
             fuzz::fault("disk:" + std::to_string(t.disk) + " was taken");
         if (t.kind == pc::KeyToken::key && t.code == 0) fuzz::fault("a key without a code");
     }

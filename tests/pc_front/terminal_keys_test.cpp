@@ -62,6 +62,10 @@ const std::string mono_cells(
     "\x30\xE4\xCD\x16\xB8\x00\x4C\xCD\x21",
     50);
 
+// Waits for a key through int 16h, asks DOS for the free space of A: (int
+// 21h 36h) and ends with AL of the answer as its status.
+const std::string free_of_a("\x30\xE4\xCD\x16\xB4\x36\xB2\x01\xCD\x21\xB4\x4C\xCD\x21", 14);
+
 struct Step {
     std::string when;        // once this shows in what vxpc wrote (after the last step's)
     int wait_ms = 0;         // then wait this long
@@ -247,6 +251,22 @@ TEST_F(TerminalKeys, MonochromeAdapterShowsAttributesNotColours) {
     EXPECT_FALSE(std::regex_search(view, std::regex("\x1b\\[(3|4)[0-7]m"))) << view;
     EXPECT_FALSE(std::regex_search(view, std::regex("\x1b\\[(38|48);5;"))) << view;
     EXPECT_EQ(view.find('Q'), std::string::npos) << view;  // invisible
+}
+
+// Ctrl-D goes through the disks of A: and then leaves it empty; DOS asks
+// about the empty drive, and Ctrl-D (disk 1) then R has the call run again.
+TEST_F(TerminalKeys, CtrlDAfterTheLastDiskEmptiesTheDriveAndDosAsks) {
+    put("FREEA.COM", free_of_a);
+    fs::create_directories(dir / "d1");
+    fs::create_directories(dir / "d2");
+    const TermRun r = drive({"--drive", "C=c", "--drive", "A=d1;d2", "--", "FREEA"},
+                            {{"", 300, "\x04\x04x"}, {"Abort, Retry, Fail?", 100, "\x04r"}});
+    for (const char* shown : {"[vxpc: disk 2 of 2 in drive A:]", "[vxpc: no disk in drive A:]",
+                              "Not ready reading drive A", "[vxpc: disk 1 of 2 in drive A:]"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << " in " << r.out;
+    // Sectors per cluster of drive A:, not FFh (the call failed).
+    EXPECT_GT(r.status, 0) << r.out;
+    EXPECT_LT(r.status, 0xFF) << r.out;
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ const fs::path& Drives::root(int d) const {
     return ready(d) ? drives_[d].disks[size_t(drives_[d].inserted)] : none;
 }
 
+bool Drives::any_empty() const {
+    for (const Drive& d : drives_)
+        if (d.used && d.inserted < 0) return true;
+    return false;
+}
+
 bool Drives::unready(const std::string& dos_path, int* drive) const {
     int d = 0;
     std::vector<std::string> parts;

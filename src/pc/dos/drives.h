@@ -72,6 +72,7 @@ class Drives {
     // out: the drive stays, and what needs its disk fails as not ready.
     bool insert(int d, int n);
     bool ready(int d) const { return exists(d) && drives_[d].inserted >= 0; }
+    bool any_empty() const;  // a drive without its disk (most calls need not look further)
     // The drive whose disk a path needs when that drive is empty (a device
     // name needs none); false when the path can be looked up.
     bool unready(const std::string& dos_path, int* drive) const;

@@ -83,6 +83,7 @@ bool Kernel::critical_check(Regs& r) {
     // Only a call a program made through the vector: a driver at boot has no
     // process to end, and its calls fail as not ready.
     if (procs_.empty() || r.cs != cpu::Cpu::bios_segment || r.ip() != int21_return) return false;
+    if (!m_.dos().drives().any_empty()) return false;
     int drive = 0;
     const uint8_t need = critical_need(r, &drive);
     if (need == 0) return false;
