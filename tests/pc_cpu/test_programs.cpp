@@ -208,14 +208,14 @@ TEST_P(CpuCriticalTest, AnEmptyDriveRaisesTheCriticalError) {
               GetParam().out.find("00050000") != std::string::npos);
 }
 
-const std::string kFailed = "ready\n00530001\n0053\n00530001\n1D0000023C000001";
+const std::string kFailed = "ready\n00530001\n00530907\n00530001\n1D0000023C000001";
 INSTANTIATE_TEST_SUITE_P(
     Handlers, CpuCriticalTest,
     ::testing::Values(
         CriticalCase{"r", "", kFailed + "0004\n", 5}, CriticalCase{"f", "", kFailed + "0002\n", 5},
         CriticalCase{"i", "", kFailed + "0002\n", 5}, CriticalCase{"a", "", "ready\n", 0},
         CriticalCase{"", ",z,f,disk:1,r",
-                     "ready\n\nNot ready reading drive A\nAbort, Retry, Fail?F\n00530001\n0053\n"
+                     "ready\n\nNot ready reading drive A\nAbort, Retry, Fail?F\n00530001\n00530907\n"
                      "\nNot ready writing drive A\nAbort, Retry, Fail?R\n00050000\n"
                      "00000000000000000000\n",
                      5},

@@ -18,9 +18,11 @@ struct ErrorInfo {
 // 12 already exists, 13 unknown. Action: 3 ask the user, 4 abort. Locus: 1
 // unknown, 2 block device.
 constexpr ErrorInfo kErrors[] = {
-    {0x01, 7, 4, 1}, {0x02, 8, 3, 2}, {0x03, 8, 3, 2},  {0x04, 1, 4, 1}, {0x05, 3, 3, 2},
-    {0x06, 7, 4, 1}, {0x0C, 7, 4, 1}, {0x0F, 8, 3, 2},  {0x10, 3, 3, 2}, {0x11, 13, 3, 2},
-    {0x12, 8, 3, 2}, {0x27, 1, 4, 2}, {0x50, 12, 3, 2},
+    {0x01, 7, 4, 1}, {0x02, 8, 3, 2},  {0x03, 8, 3, 2}, {0x04, 1, 4, 1},
+    {0x05, 3, 3, 2}, {0x06, 7, 4, 1},  {0x0C, 7, 4, 1}, {0x0F, 8, 3, 2},
+    {0x10, 3, 3, 2}, {0x11, 13, 3, 2}, {0x12, 8, 3, 2}, {0x15, 9, 7, 2},
+    {0x27, 1, 4, 2}, {0x50, 12, 3, 2}, {0x53, 9, 7, 2},  // failed through int 24h: a disk the user
+                                                         // must see to
 };
 
 }  // namespace

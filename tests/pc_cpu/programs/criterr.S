@@ -2,7 +2,7 @@
 # 24h handler: r = Retry twice, then Fail; f = Fail; i = Ignore; a = Abort;
 # none = DOS's own. Waits for a key (the disk taken out), then opens
 # A:\DISK.TXT and creates A:\NEW.TXT, printing AX and the carry of each and
-# what function 59h says after the open; then what the handler saw the last
+# what function 59h says after the open (AX, class and action); then what the handler saw the last
 # time (AH:AL, DI, the saved AX below its frame, 1 when the int 21h frame
 # above the saved registers is this program's) and how often it ran. Ends
 # with status 5.
@@ -25,6 +25,8 @@ ready:
   mov $0x59, %ah
   xor %bx, %bx
   int $0x21
+  call put_hex
+  mov %bx, %ax
   call put_hex
   call put_crlf
   mov $0x3C00, %ax
