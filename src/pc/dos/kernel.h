@@ -123,6 +123,7 @@ class Kernel {
     // call that checks for it, as DOS does.
     void install_break(cpu::Cpu& c);
     bool break_check(cpu::Regs& r);
+    uint16_t version_word();  // what 30h returns in AX
     void break_in_read(const cpu::Regs& entry, cpu::Regs& r);
     void deliver_break(cpu::Cpu& c);
     void break_returned(cpu::Regs& r);
@@ -149,6 +150,7 @@ class Kernel {
     unsigned pending_ticks_ = 0;
     std::set<int> named_;      // unimplemented functions already named in the trace
     bool break_flag_ = false;  // BREAK ON: every call checks for Ctrl-C
+    int version_ = -1;         // minor << 8 | major, read from the machine file once
     bool break_due_ = false;   // int 1Bh came: the next checking call runs int 23h
     uint16_t break_sp_ = 0;    // SP of the call whose int 23h runs
     uint16_t pending_irqs_ = 0;  // device requests not yet taken by the CPU

@@ -94,10 +94,8 @@ void Kernel::int21(Regs& r) {
             r.es = mem.read16(uint32_t(r.al()) * 4 + 2);
             return;
         case 0x30: {
-            uint8_t major, minor;
-            dos_version_numbers(m_.dos_version(), &major, &minor);
             const bool flag = r.al() == 1;
-            r.set_ax(uint16_t(minor << 8 | major));
+            r.set_ax(version_word());
             r.set_bx(flag ? 0x0000 : 0xFF00);  // OEM Microsoft; AL=1: version flag 0
             r.set_cx(0);
             return;
@@ -117,9 +115,7 @@ void Kernel::int21(Regs& r) {
                     r.set_dl(3);
                     return;  // booted from C:
                 case 0x06: {
-                    uint8_t major, minor;
-                    dos_version_numbers(m_.dos_version(), &major, &minor);
-                    r.set_bx(uint16_t(minor << 8 | major));
+                    r.set_bx(version_word());
                     r.set_dx(0);
                     return;
                 }
@@ -344,6 +340,17 @@ void Kernel::exec(Regs& r) {
     // when this call returns.
     procs_.push_back(p);
     r = l.entry;
+}
+
+// Programs ask for the version far more often than the machine file could
+// change under them (never, while the machine runs).
+uint16_t Kernel::version_word() {
+    if (version_ < 0) {
+        uint8_t major, minor;
+        dos_version_numbers(m_.dos_version(), &major, &minor);
+        version_ = minor << 8 | major;
+    }
+    return uint16_t(version_);
 }
 
 void Kernel::terminate(Regs& r, uint8_t code, uint8_t type, uint16_t keep) {
