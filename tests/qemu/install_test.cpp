@@ -277,3 +277,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ManagerCase{"dpmi_hdpmi32", "DEVICE=C:\\JEMMEX.EXE\r\n",
                                   "C:\\HDPMI32.EXE -r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The floppy taken out at the disk change: the installer's start-up fails
+// the call (no "Abort, Retry, Fail?"), so it asks again, and with disk 2 in
+// it goes on. Ctrl-Break at the disk change: the installer ends through its
+// clean-ups. Both as a VCPI client under JEMMEX, against vxpc with the same keys.
+class QemuInstallBreaks : public QemuInstall {
+  protected:
+    void SetUp() override {
+        manager_.config = "DEVICE=C:\\JEMMEX.EXE\r\n";
+        manager_.files = {"JEMMEX.EXE"};
+        QemuInstall::SetUp();
+    }
+    std::vector<Step> to_disk_2() const {
+        std::vector<Step> s = CHOOSE;
+        s.push_back({"Installation with questions", {"Space", "F10"}});
+        return s;
+    }
+};
+
+TEST_F(QemuInstallBreaks, EjectAtTheDiskChangeAsksAgain) {
+    std::vector<Step> s = to_disk_2();
+    s.push_back({"insert disk 2", {"disk:0", "Enter"}});
+    s.push_back({"insert disk 2", {"disk:2", "Enter"}});
+    s.push_back({"insert disk 1", {"disk:1", "Enter"}});
+    s.push_back({"The installation is complete", {"Enter"}});
+    const auto q = install(s);
+    EXPECT_EQ(q.console.find("Abort"), std::string::npos) << q.console;
+    const auto want = qemu::tree(w_ / "vxpc");
+    ASSERT_TRUE(want.count("VX/UNINST.TXT")) << "vxpc did not install";
+    EXPECT_EQ(qemu::differences(kit_side(q.out / "C"), want), std::vector<std::string>{});
+}
+
+TEST_F(QemuInstallBreaks, CtrlBreakAtTheDiskChangeEndsCleanly) {
+    std::vector<Step> s = to_disk_2();
+    s.push_back({"insert disk 2", {"Ctrl-Break"}});
+    // vxpc ends with status 0 (the kit's abort); FreeDOS is back at its prompt.
+    EXPECT_EQ(vxpc("A:\\", qemu::vxpc_keys(s), "VXINST.EXE"), 0) << qemu::read_file(w_ / "vxpc.out");
+    qemu::Boot b;
+    b.dirs = {seed_};
+    b.config = (seed_ / "CONFIG.SYS").string();
+    b.autoexec = (seed_ / "AUTOEXEC.BAT").string();
+    b.quit = false;
+    b.floppy = disks_[0];
+    b.timeout_s = 200;
+    b.keys = at_prompt("Good morning.", {"a:", "vxinst"}) + qemu::qmon_script(s, disks_) +
+             "wait A:\\> 60\n" + ENDING;
+    const auto q = qemu::run(b, w_ / "break");
+    EXPECT_EQ(q.status, "quit(0)");
+    EXPECT_FALSE(q.waited_out) << q.screen_at_timeout;
+    const auto got = kit_side(q.out / "C");
+    EXPECT_FALSE(got.count("TEMP/D001.$$$"));
+    EXPECT_EQ(qemu::differences(got, qemu::tree(w_ / "vxpc")), std::vector<std::string>{});
+}

@@ -214,7 +214,11 @@ std::string qmon_script(const std::vector<Step>& steps, const std::vector<fs::pa
     for (const Step& st : steps) {
         if (!st.wait.empty()) s += "wait " + st.wait + " 90\n";
         for (const std::string& k : st.keys) {
-            if (k.rfind("disk:", 0) == 0) {
+            if (k == "disk:0") {
+                s += "eject floppy0\nsleep 3\n";
+            } else if (k == "Ctrl-Break") {
+                s += "key ctrl-pause\n";
+            } else if (k.rfind("disk:", 0) == 0) {
                 s += "change floppy0 " + disks.at(size_t(std::stoi(k.substr(5)) - 1)).string() +
                      "\n";
                 // FreeDOS takes a disk read less than 2 s ago for unchanged.
