@@ -219,3 +219,32 @@ TEST_F(CdLetter, DirectoriesComeFromTheSectorCache) {
 
 }  // namespace
 }  // namespace cdtest
+
+namespace cdtest {
+namespace {
+
+// A program on the disc runs from the letter, by its full name and as a
+// command of the letter's current directory (a CD's setup program, say).
+TEST(CdLetterPrograms, AProgramOnTheDiscRuns) {
+    CdRig rig;
+    const fs::path tree = rig.dir() / "tree";
+    // mov ah, 9; mov dx, 10Ch; int 21h; mov ax, 4C00h; int 21h; "ran from the CD$"
+    const std::string com("\xB4\x09\xBA\x0C\x01\xCD\x21\xB8\x00\x4C\xCD\x21ran from the CD\r\n$",
+                          31);
+    CdRig::write(tree / "SETUP" / "HELLO.COM", com);
+    if (!CdRig::make_iso(tree, rig.dir() / "prog.iso", "PROGS"))
+        GTEST_SKIP() << "genisoimage is not installed (make deps)";
+    fs::copy_file(fs::path(VX_BUILD_DIR) / "dos" / "MSCDEX.exe", rig.c() / "MSCDEX.EXE",
+                  fs::copy_options::overwrite_existing);
+    rig.build({rig.dir() / "prog.iso"});
+    rig.enable_card();
+    ASSERT_TRUE(rig.load("C:\\VXCDROM.SYS /D:VXCD001")) << rig.out();
+    const std::string installed = rig.run("MSCDEX.EXE /D:VXCD001");
+    ASSERT_NE(installed.find("Drive D: = Driver VXCD001 unit 0"), std::string::npos) << installed;
+    const std::string full = rig.run("D:\\SETUP\\HELLO.COM");
+    EXPECT_NE(full.find("ran from the CD"), std::string::npos) << full;
+    EXPECT_NE(rig.run("D:\\SETUP\\HELLO").find("ran from the CD"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cdtest

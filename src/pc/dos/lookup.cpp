@@ -45,7 +45,10 @@ std::string join_path(const std::string& dir, const std::string& name) {
 bool is_file(Machine& m, const std::string& dos_path) {
     auto p = existing(m, dos_path);
     std::error_code ec;
-    return p && fs::is_regular_file(*p, ec);
+    if (p) return fs::is_regular_file(*p, ec);
+    // A file of a CD-ROM's letter has no host path: the disc's directory says.
+    auto r = m.dos().lookup(dos_path, true);
+    return r && r->cd && r->exists && !r->directory;
 }
 
 bool is_directory(Machine& m, const std::string& dos_path) {
@@ -53,9 +56,31 @@ bool is_directory(Machine& m, const std::string& dos_path) {
     return !dos_path.empty() && m.dos().is_directory(dos_path);
 }
 
+namespace {
+
+// A file with no host path of its own (on a CD-ROM's letter, its bytes
+// through the driver): read through DOS's own stream.
+std::optional<std::vector<uint8_t>> read_through_dos(Machine& m, const std::string& dos_path) {
+    auto r = m.dos().lookup(dos_path, true);
+    if (!r || !r->cd || !r->exists || r->directory) return std::nullopt;
+    dos::FILE* f = m.dos().open(*r, "rb", nullptr);
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t block[16384];
+    for (size_t n; (n = f->read(block, 1, sizeof block)) > 0;) {
+        bytes.insert(bytes.end(), block, block + n);
+        if (bytes.size() > max_file_bytes) break;
+    }
+    m.dos().close(f);
+    if (bytes.size() > max_file_bytes) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> read_file(Machine& m, const std::string& dos_path) {
     auto p = existing(m, dos_path);
-    if (!p) return std::nullopt;
+    if (!p) return read_through_dos(m, dos_path);
     // One descriptor: its size, then the bytes in as few reads as the host needs.
     const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
