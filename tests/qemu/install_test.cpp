@@ -241,7 +241,7 @@ class QemuInstallUnder : public QemuInstall, public ::testing::WithParamInterfac
         const ManagerCase& m = GetParam();
         manager_.config = m.config;
         manager_.autoexec = m.autoexec;
-        manager_.files = {"JEMMEX.EXE", "HDPMI32.EXE"};
+        manager_.files = {"JEMMEX.EXE", "HIMEMX.EXE", "JEMM386.EXE", "HDPMI32.EXE"};
         QemuInstall::SetUp();
     }
 };
@@ -274,7 +274,11 @@ TEST_P(QemuInstallUnder, AutomaticThenUninstallAsOnVxpc) {
 INSTANTIATE_TEST_SUITE_P(
     Dos, QemuInstallUnder,
     ::testing::Values(ManagerCase{"vcpi_jemmex", "DEVICE=C:\\JEMMEX.EXE\r\n", ""},
+                      ManagerCase{"vcpi_himemx_jemm386",
+                                  "DEVICE=C:\\HIMEMX.EXE\r\nDEVICE=C:\\JEMM386.EXE\r\n", ""},
                       ManagerCase{"dpmi_hdpmi32", "DEVICE=C:\\JEMMEX.EXE\r\n",
+                                  "C:\\HDPMI32.EXE -r\r\n"},
+                      ManagerCase{"dpmi_hdpmi32_over_himemx", "DEVICE=C:\\HIMEMX.EXE\r\n",
                                   "C:\\HDPMI32.EXE -r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
