@@ -24,12 +24,14 @@
 // RAM (mapped at 0 and first, so at RAM address 0).
 //
 // Only linked with the static archive when its symbols are the ones below
-// (CMakeLists.txt checks); otherwise the engine runs as shipped.
+// (CMakeLists.txt checks), and in effect only when the process's self-check
+// passed (self_check.cpp); otherwise the engine runs as shipped.
 #include <unicorn/unicorn.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct uc_struct;
 struct page_collection;
@@ -45,6 +47,7 @@ void tlb_set_dirty_x86_64(void* cpu, uint64_t vaddr);
 void tlb_reset_dirty_x86_64(void* cpu, uintptr_t host_start, uintptr_t length);
 // Linked with the CR0 wrap (control_regs.cpp), which tells when paging goes on.
 bool vx_engine_watches_paging() __attribute__((weak));
+bool vx_engine_wraps_on();
 }
 
 namespace {
@@ -151,6 +154,7 @@ page_collection* const kNothing = reinterpret_cast<page_collection*>(&g_nothing_
 extern "C" {
 
 page_collection* __wrap_page_collection_lock_x86_64(uc_struct* uc, uint64_t start, uint64_t end) {
+    if (!vx_engine_wraps_on()) return __real_page_collection_lock_x86_64(uc, start, end);
     if (may_hold_code(uc, start >> kPageShift, end >> kPageShift)) {
         // The page keeps its mark: the next store there comes here again.
         if (!hits_granule(find(uc), start, end)) return kNothing;
@@ -179,6 +183,7 @@ void __wrap_tb_invalidate_phys_page_fast_x86_64(uc_struct* uc, page_collection* 
 }
 
 void __wrap_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
+    if (!vx_engine_wraps_on()) return __real_tlb_protect_code_x86_64(uc, ram_addr);
     if (CodePages* s = claim(uc)) {
         const uint64_t p = ram_addr >> kPageShift;
         if (p < kPages) {
@@ -199,6 +204,7 @@ void __wrap_tlb_protect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
 
 void __wrap_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
     // The page's last block is gone: its stores have nothing left to drop.
+    if (!vx_engine_wraps_on()) return __real_tlb_unprotect_code_x86_64(uc, ram_addr);
     if (CodePages* s = find(uc)) {
         const uint64_t p = ram_addr >> kPageShift;
         if (p < kPages) s->bits[p / 64] &= ~(uint64_t(1) << (p % 64));
@@ -209,6 +215,7 @@ void __wrap_tlb_unprotect_code_x86_64(uc_struct* uc, uint64_t ram_addr) {
 // The Engine's RAM: host memory of RAM address 0 and the size of that first
 // block. Without this the engine's TLB is left as it is.
 void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes) {
+    if (!vx_engine_wraps_on()) return;
     CodePages* s = claim(uc);
     if (!s) return;
     s->ram = ram;
@@ -219,6 +226,7 @@ void vx_engine_note_ram(uc_struct* uc, uint8_t* ram, uint64_t bytes) {
 // The Engine's map of granules with code (one bit per 16 bytes from RAM
 // address 0, `bytes` long), which it keeps for as long as the engine lives.
 void vx_engine_note_code_map(uc_struct* uc, const uint64_t* granules, uint64_t bytes) {
+    if (!vx_engine_wraps_on()) return;
     CodePages* s = claim(uc);
     if (!s) return;
     s->granules = granules;
@@ -242,6 +250,21 @@ void* vx_engine_cpu_of_env(void* env) {
     if (!s || !s->cpu) return nullptr;
     void* own = *reinterpret_cast<void**>(static_cast<char*>(s->cpu) + kCpuEnv);
     return own == env ? s->cpu : nullptr;
+}
+
+// The engine closes (self_check.cpp wraps uc_close): its slot stays claimed
+// for the address, but nothing of it is left for an engine opened there next.
+void vx_engine_forget(uc_struct* uc) {
+    CodePages* s = find(uc);
+    if (!s) return;
+    s->far_code = false;
+    std::memset(s->bits, 0, sizeof s->bits);
+    s->cpu = nullptr;
+    s->ram = nullptr;
+    s->ram_bytes = 0;
+    s->granules = nullptr;
+    s->granule_bytes = 0;
+    s->paged = false;
 }
 
 }  // extern "C"

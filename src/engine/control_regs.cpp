@@ -11,7 +11,7 @@
 //
 // Linked (with --wrap of both functions) only when the static archive has
 // them (CMakeLists.txt checks), and done only for an engine whose layout
-// code_pages.cpp confirmed.
+// code_pages.cpp confirmed, after the process's self-check (self_check.cpp).
 #include <unicorn/unicorn.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@ void __real_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0);
 void __real_tlb_flush_x86_64(void* cpu);
 void* vx_engine_cpu_of_env(void* env);
 void vx_engine_note_paging(void* env);
+bool vx_engine_wraps_on();
 }
 
 namespace {
@@ -42,6 +43,7 @@ extern "C" {
 bool vx_engine_watches_paging() { return true; }
 
 void __wrap_cpu_x86_update_cr0_x86_64(void* env, uint32_t new_cr0) {
+    if (!vx_engine_wraps_on()) return __real_cpu_x86_update_cr0_x86_64(env, new_cr0);
     void* cpu = vx_engine_cpu_of_env(env);
     if (cpu && (new_cr0 & kPg)) vx_engine_note_paging(env);
     uint64_t old = 0;

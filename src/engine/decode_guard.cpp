@@ -18,7 +18,8 @@
 // segment, never in the middle of a block's translation.
 //
 // Only linked with the static archive when it has the function
-// (CMakeLists.txt checks); otherwise such a program aborts vxpc.
+// (CMakeLists.txt checks), and in effect only after the process's self-check
+// (self_check.cpp); otherwise such a program aborts vxpc.
 #include <unicorn/unicorn.h>
 
 #include <cstdint>
@@ -33,6 +34,7 @@ TranslationBlock* __real_tb_gen_code_x86_64(void* cpu, uint64_t pc, uint64_t cs_
 // The RAM and engine of the CPU that runs now on this thread (pc/cpu/cpu.cpp).
 extern thread_local uint8_t* vx_running_ram;
 extern thread_local uc_engine* vx_running_uc;
+bool vx_engine_wraps_on();
 }
 
 namespace {
@@ -64,6 +66,7 @@ TranslationBlock* with_ud2_at(uint8_t* ram, void* cpu, uint64_t pc, uint64_t cs_
 extern "C" TranslationBlock* __wrap_tb_gen_code_x86_64(void* cpu, uint64_t pc, uint64_t cs_base,
                                                        uint32_t flags, int cflags) {
     uint8_t* ram = vx_running_ram;
+    if (!vx_engine_wraps_on()) return __real_tb_gen_code_x86_64(cpu, pc, cs_base, flags, cflags);
     uint64_t cr0 = 0;
     // Linear addresses are RAM addresses only while paging is off.
     if (ram == nullptr || vx_running_uc == nullptr ||
