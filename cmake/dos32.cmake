@@ -28,6 +28,54 @@ set(VX_PM32_FLAGS
 
 file(GLOB VX_PM32_RUNTIME CONFIGURE_DEPENDS ${VX_PM32_DIR}/*.cpp)
 
+# The run time stands in for internal functions of the C++ library (the
+# std::__throw_* error paths and the string class, src/dosrt/pm32/cxx.cpp) and
+# compiles against its headers behind the shims of src/dosrt/pm32/include,
+# both written for GCC 12's library. Probe that pair once: the run time must
+# compile, and code using the library's containers may call no internal
+# function that it does not provide.
+set(VX_PM32_NEEDS "g++ 12 (Debian's g++-12 with g++-multilib)")
+set(_vx_probe ${CMAKE_BINARY_DIR}/dos32/probe)
+file(MAKE_DIRECTORY ${_vx_probe})
+set(_vx_probe_flags ${VX_PM32_FLAGS} -std=c++20 -I${CMAKE_SOURCE_DIR}/src
+    -isystem${VX_PM32_DIR}/include -isystem${VX_CXX_INCLUDE} -isystem${VX_CXX_INCLUDE32}
+    -isystem${VX_GCC_INCLUDE})
+set(_vx_probe_ok TRUE)
+foreach(_vx_src ${VX_PM32_DIR}/cxx.cpp ${CMAKE_SOURCE_DIR}/cmake/pm32_probe.cpp)
+  get_filename_component(_vx_name ${_vx_src} NAME_WE)
+  execute_process(COMMAND ${VX_DOS_CXX} ${_vx_probe_flags} -c ${_vx_src} -o ${_vx_probe}/${_vx_name}.o
+                  RESULT_VARIABLE _vx_rc ERROR_VARIABLE _vx_err OUTPUT_QUIET)
+  if(NOT _vx_rc EQUAL 0)
+    string(SUBSTRING "${_vx_err}" 0 1500 _vx_err)
+    message(FATAL_ERROR "The 32-bit DOS programs need ${VX_PM32_NEEDS}; ${VX_DOS_CXX} "
+      "(version ${VX_GCC_VERSION}) does not compile ${_vx_src} against its C++ library:\n${_vx_err}")
+  endif()
+endforeach()
+execute_process(COMMAND nm -u --format=just-symbols ${_vx_probe}/pm32_probe.o
+                OUTPUT_VARIABLE _vx_wanted RESULT_VARIABLE _vx_rc1)
+execute_process(COMMAND nm --defined-only --format=just-symbols ${_vx_probe}/cxx.o
+                OUTPUT_VARIABLE _vx_given RESULT_VARIABLE _vx_rc2)
+if(NOT _vx_rc1 EQUAL 0 OR NOT _vx_rc2 EQUAL 0)
+  message(FATAL_ERROR "nm could not read the probe objects in ${_vx_probe}")
+endif()
+string(REPLACE "\n" ";" _vx_wanted "${_vx_wanted}")
+string(REPLACE "\n" ";" _vx_given "${_vx_given}")
+set(_vx_missing)
+foreach(_vx_sym ${_vx_wanted})
+  # The library's own functions (namespace std); the C functions are the run
+  # time's libc.cpp, and operator new/delete its heap.cpp.
+  if(_vx_sym MATCHES "^_Z(N|NK)?St" AND NOT _vx_sym IN_LIST _vx_given)
+    list(APPEND _vx_missing ${_vx_sym})
+  endif()
+endforeach()
+if(_vx_missing)
+  string(REPLACE ";" " " _vx_missing "${_vx_missing}")
+  message(FATAL_ERROR "The 32-bit DOS programs need ${VX_PM32_NEEDS}; with ${VX_DOS_CXX} "
+    "(version ${VX_GCC_VERSION}) the C++ library's containers call internal functions that "
+    "src/dosrt/pm32/cxx.cpp does not provide: ${_vx_missing}")
+endif()
+message(STATUS "32-bit run time against the C++ library of ${VX_DOS_CXX} ${VX_GCC_VERSION}: OK")
+
 # The flags of the host build's type (-O2 -g -DNDEBUG for RelWithDebInfo); the
 # program's own -Os -g0 come after them and win.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _vx_build_type)
