@@ -25,26 +25,4 @@ _start:
         calll   dosrt_start
 1:      jmp     1b
 
-/* int 23h: DOS calls it with the registers of the interrupted call, on the
-   stack of the code that made it. On the program's own stack the C++ side
-   ends the program (or returns when the break must wait); on another one (a
-   driver's, during its INIT) the break is only noted. The IRET has DOS run
-   the call again. */
-break_entry:
-        pushal
-        pushw   %ds
-        pushw   %es
-        movw    %ss, %ax
-        movw    %cs, %bx
-        cmpw    %ax, %bx
-        jne     3f
-        cld
-        movw    %ax, %ds
-        movw    %ax, %es
-        calll   dosrt_on_break
-        jmp     4f
-3:      movb    $1, %cs:dosrt_break_noted
-4:      popw    %es
-        popw    %ds
-        popal
-        iret
+#include "crt0_break.inc"
