@@ -550,21 +550,15 @@ dpmi_int:
         movzbl %al, %ebx        // BL the interrupt, BH 0
         mov %edx, %esi
         mov $dpmi_rmcs, %edi
-        mov 20(%esi), %eax
-        mov %eax, 0x00(%edi)
-        mov 16(%esi), %eax
-        mov %eax, 0x04(%edi)
-        mov 24(%esi), %eax
-        mov %eax, 0x08(%edi)
+        xor %ecx, %ecx
+1:      movzbl rmcs_map(,%ecx,2), %eax
+        mov (%esi,%eax), %eax
+        movzbl rmcs_map + 1(,%ecx,2), %edx
+        mov %eax, (%edi,%edx)
+        inc %ecx
+        cmp $7, %ecx
+        jb 1b
         movl $0, 0x0C(%edi)
-        mov 4(%esi), %eax
-        mov %eax, 0x10(%edi)
-        mov 12(%esi), %eax
-        mov %eax, 0x14(%edi)
-        mov 8(%esi), %eax
-        mov %eax, 0x18(%edi)
-        mov 0(%esi), %eax
-        mov %eax, 0x1C(%edi)
         movw $0x0202, 0x20(%edi)
         mov 30(%esi), %ax
         mov %ax, 0x22(%edi)
@@ -581,31 +575,30 @@ dpmi_int:
         int $0x31
         pop %esi
         mov $dpmi_rmcs, %edi
-        mov 0x00(%edi), %eax
-        mov %eax, 20(%esi)
-        mov 0x08(%edi), %eax
-        mov %eax, 24(%esi)
-        mov 0x10(%edi), %eax
-        mov %eax, 4(%esi)
-        mov 0x14(%edi), %eax
-        mov %eax, 12(%esi)
-        mov 0x18(%edi), %eax
-        mov %eax, 8(%esi)
-        mov 0x1C(%edi), %eax
-        mov %eax, 0(%esi)
+        xor %ecx, %ecx
+2:      movzbl rmcs_map + 1(,%ecx,2), %edx
+        mov (%edi,%edx), %eax
+        movzbl rmcs_map(,%ecx,2), %edx
+        mov %eax, (%esi,%edx)
+        inc %ecx
+        cmp $7, %ecx
+        jb 2b
         mov 0x20(%edi), %ax
         mov %ax, 32(%esi)
         mov 0x22(%edi), %ax
         mov %ax, 30(%esi)
         mov 0x24(%edi), %ax
         mov %ax, 28(%esi)
-        mov 0x04(%edi), %eax
-        mov %eax, 16(%esi)
         pop %edi
         pop %esi
         pop %ebx
         pop %ebp
         ret
+
+        // The general registers, each as an offset in RmRegs and one in the
+        // host's structure: EDI ESI EBP EBX EDX ECX EAX.
+rmcs_map:
+        .byte 20, 0x00, 16, 0x04, 24, 0x08, 4, 0x10, 12, 0x14, 8, 0x18, 0, 0x1C
 
         .code16
 to_rm16:
