@@ -165,12 +165,6 @@ uint16_t command(const uint8_t* cdb, void* buf = nullptr, uint16_t room = 0) {
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
-void put_be32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 // Red Book: frame in the low byte, then second, minute.
 uint32_t red_book(uint32_t hsg) {
     hsg += 150;
@@ -205,6 +199,14 @@ uint16_t position(uint32_t* lba) {
     return e;
 }
 
+// Whether a disc is ready; a unit attention (a new disc, noted for IOCTL
+// "media changed") is asked past once.
+uint16_t disc_ready() {
+    const uint8_t tur[12] = {CMD_TEST_UNIT_READY};
+    const uint16_t e = command(tur);
+    return e == ERR_INVALID_DISK_CHANGE ? command(tur) : e;
+}
+
 // ---- IOCTL ----
 
 struct Block {
@@ -233,9 +235,7 @@ uint16_t ioctl_input(const Block& cb) {
             }
             return 0;
         case 6: {  // device status
-            const uint8_t tur[12] = {CMD_TEST_UNIT_READY};
-            uint16_t e = command(tur);
-            if (e == ERR_INVALID_DISK_CHANGE) e = command(tur);
+            const uint16_t e = disc_ready();
             uint32_t s = DS_PREFETCH | DS_RED_BOOK;
             if (!locked) s |= DS_DOOR_UNLOCKED;
             if (e != 0) s |= DS_NO_DISC;
@@ -254,9 +254,7 @@ uint16_t ioctl_input(const Block& cb) {
             return 0;
         }
         case 9: {  // media changed: 1 no, FFh yes (told once)
-            const uint8_t tur[12] = {CMD_TEST_UNIT_READY};
-            uint16_t e = command(tur);
-            if (e == ERR_INVALID_DISK_CHANGE) e = command(tur);
+            const uint16_t e = disc_ready();
             cb.set(1, changed ? 0xFF : e == 0 ? 1 : 0);
             changed = false;
             return 0;
@@ -296,8 +294,6 @@ uint16_t ioctl_input(const Block& cb) {
             return 0;
         }
         case 14:  // UPC: the disc carries none
-            for (int i = 1; i <= 10; ++i) cb.set(i, 0);
-            return 0;
         case 15:  // audio status: nothing paused, no play
             for (int i = 1; i <= 10; ++i) cb.set(i, 0);
             return 0;
