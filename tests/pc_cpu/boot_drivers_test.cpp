@@ -225,6 +225,20 @@ TEST_F(DeviceCom, CtrlBreakDuringInitEndsDeviceOnceTheDriverIsKept) {
         << "the driver's block stays";
 }
 
+// A driver that hooks a vector and then fails goes with its hook: the vector
+// that pointed into its freed block is as it was; one it set elsewhere stays.
+TEST_F(DeviceCom, AFailingDriverLeavesNoVectorIntoItsFreedBlock) {
+    put("HOOKFAIL.SYS");
+    const auto r = run("DEVICE.COM C:\\HOOKFAIL.SYS");
+    EXPECT_NE(r.out.find("HOOKFAIL  status 810Ch  resident 0 bytes"), std::string::npos) << r.out;
+    // The BIOS stub of vector 60h again, as before the driver.
+    EXPECT_EQ(word_at(0x60 * 4), 0x60 * 4);
+    EXPECT_EQ(word_at(0x60 * 4 + 2), 0xF000);
+    EXPECT_EQ(word_at(0x61 * 4), 0xFFF0);
+    EXPECT_EQ(word_at(0x61 * 4 + 2), 0xF000);
+    EXPECT_EQ(memfree(run("MEMFREE").out).paragraphs, alone_.paragraphs) << "all of it back";
+}
+
 TEST_F(DeviceCom, ABreakAddressPastTheBlockIsRefused) {
     put("HIGHBRK.SYS");
     const auto r = run("DEVICE.COM C:\\HIGHBRK.SYS");

@@ -165,8 +165,21 @@ void link_device(uint16_t seg) {
 
 // What the driver keeps after INIT; false (block freed, hooks undone) when
 // it answered an error, kept nothing, or named memory beyond its block.
+// A driver that does not stay leaves no vector pointing into its freed block.
+void unhook(uint16_t seg, uint16_t block_paras) {
+    const uint32_t first = uint32_t(seg) << 4, end = first + (uint32_t(block_paras) << 4);
+    for (uint16_t v = 0; v < VECTOR_BYTES; v += 4) {
+        const uint32_t at = (uint32_t(peekw(0, uint16_t(v + 2))) << 4) + peekw(0, v);
+        if (at >= first && at < end)
+            for (uint16_t i = v; i < v + 4; ++i) pokeb(0, i, vectors[i]);
+    }
+}
+
 bool keep(uint16_t seg, uint16_t block_paras, uint32_t resident, uint16_t status) {
-    if ((status & STATUS_ERROR) || resident == 0) return false;
+    if ((status & STATUS_ERROR) || resident == 0) {
+        unhook(seg, block_paras);
+        return false;
+    }
     const uint32_t paras = (resident + 15) / 16;
     if (paras > block_paras) {
         printf("Break address %04X:%04X is past the driver's memory: %s\n", word(request + 0x10),
