@@ -140,6 +140,21 @@ class QemuInstall : public ::testing::Test {
         return q;
     }
 
+    // The installed C: booted on QEMU, and UNINST.EXE from C:\VX. Returns QEMU's run.
+    qemu::Result uninstall(const qemu::Result& installed) {
+        qemu::Boot b;
+        b.c_image = installed.out / "c.img";
+        b.config = "-";
+        b.autoexec = "-";
+        b.timeout_s = 180;
+        b.keys = at_prompt("Good morning.", {"cd \\vx", "uninst"}) +
+                 qemu::qmon_script(UNINSTALL, {}) + ENDING;
+        auto u = qemu::run(b, w_ / "uninstall");
+        EXPECT_EQ(u.status, "quit(0)");
+        EXPECT_FALSE(u.waited_out) << u.screen_at_timeout;
+        return u;
+    }
+
     // C: on QEMU without FreeDOS's own files.
     static std::map<std::string, std::string> kit_side(const fs::path& c) {
         auto t = qemu::tree(c);
@@ -168,16 +183,7 @@ TEST_F(QemuInstall, AutomaticThenBootThenUninstallAsOnVxpc) {
         << "C: after the installation";
 
     // The installed C: boots on both; then UNINST.EXE from C:\VX.
-    qemu::Boot b;
-    b.c_image = q.out / "c.img";
-    b.config = "-";
-    b.autoexec = "-";
-    b.timeout_s = 180;
-    b.keys = at_prompt("Good morning.", {"cd \\vx", "uninst"}) + qemu::qmon_script(UNINSTALL, {}) +
-             ENDING;
-    const auto u = qemu::run(b, w_ / "uninstall");
-    EXPECT_EQ(u.status, "quit(0)");
-    EXPECT_FALSE(u.waited_out) << u.screen_at_timeout;
+    const auto u = uninstall(q);
     ASSERT_EQ(vxpc("C:\\", "", "", "boot"), 0);
     const std::string booted = qemu::read_file(w_ / "vxpc.out");
     for (const std::string& line : qemu::lines(booted)) {
@@ -254,16 +260,7 @@ TEST_P(QemuInstallUnder, AutomaticThenUninstallAsOnVxpc) {
         << "C: after the installation";
     EXPECT_EQ(q.console.find("virtual-8086 mode"), std::string::npos) << q.console;
 
-    qemu::Boot b;
-    b.c_image = q.out / "c.img";
-    b.config = "-";
-    b.autoexec = "-";
-    b.timeout_s = 180;
-    b.keys = at_prompt("Good morning.", {"cd \\vx", "uninst"}) + qemu::qmon_script(UNINSTALL, {}) +
-             ENDING;
-    const auto u = qemu::run(b, w_ / "uninstall");
-    EXPECT_EQ(u.status, "quit(0)");
-    EXPECT_FALSE(u.waited_out) << u.screen_at_timeout;
+    const auto u = uninstall(q);
     EXPECT_EQ(vxpc("C:\\VX", qemu::vxpc_keys(UNINSTALL), "C:\\VX\\UNINST.EXE"), 0)
         << qemu::read_file(w_ / "vxpc.out");
     EXPECT_EQ(qemu::differences(kit_side(u.out / "C"), qemu::tree(w_ / "vxpc")),
