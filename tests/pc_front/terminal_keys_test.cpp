@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "pty_vxpc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,33 +101,11 @@ class TerminalKeys : public ::testing::Test {
     // by the steps, until it ends or 20 s pass.
     TermRun drive(std::vector<std::string> args, const std::vector<Step>& steps, int rows = 30,
                   int cols = 100, const char* term = "xterm") {
-        winsize size{};
-        size.ws_row = uint16_t(rows);
-        size.ws_col = uint16_t(cols);
         int fd = -1;
-        std::string exe = (fs::path(VX_BUILD_DIR) / "vxpc").string();
-        const std::string cwd = dir.string();
-        const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
-        if (pid == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            setenv("TERM", term, 1);
-            std::vector<char*> argv{exe.data()};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
+        const pid_t pid = start_vxpc_on_pty(std::move(args), fd, rows, cols, term, dir.string());
         TermRun run;
         if (pid < 0) return run;
-        auto read_some = [&](int wait_ms) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, wait_ms) <= 0) return false;
-            char buf[4096];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) return false;
-            run.out.append(buf, size_t(n));
-            return true;
-        };
+        auto read_some = [&](int wait_ms) { return read_pty(fd, run.out, wait_ms); };
         int status = 0;
         bool ended = false;
         auto reap = [&] {

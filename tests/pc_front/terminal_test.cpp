@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pty_vxpc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,31 +30,11 @@ struct TerminalRun {
 // Runs vxpc with `args` on a 100 x 30 pseudo-terminal until `until` shows in
 // what it writes, it ends, or 30 s pass; then stops it.
 TerminalRun run_on_terminal(std::vector<std::string> args, const std::string& until) {
-    winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
     int fd = -1;
-    std::string exe = (fs::path(VX_BUILD_DIR) / "vxpc").string();
-    const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
-    if (pid == 0) {
-        setenv("TERM", "xterm", 1);
-        std::vector<char*> argv{exe.data()};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = start_vxpc_on_pty(std::move(args), fd, 30, 100, "xterm");
     TerminalRun run;
     if (pid < 0) return run;
-    auto read_some = [&](int wait_ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) <= 0) return false;
-        char buf[4096];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        run.out.append(buf, size_t(n));
-        return true;
-    };
+    auto read_some = [&](int wait_ms) { return read_pty(fd, run.out, wait_ms); };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
     while (run.out.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
