@@ -1,16 +1,7 @@
 # A character device driver: INIT prints the DEVICE line's text after '=',
 # keeps its code up to `resident` and answers done.
-.code16
-  .word 0xFFFF, 0xFFFF
-  .word 0x8000
-  .word strategy
-  .word interrupt
-  .ascii "CPUDRV$ "
-request: .word 0, 0
-strategy:
-  mov %bx, %cs:request
-  mov %es, %cs:request+2
-  lret
+.include "dos.inc"
+  char_driver "CPUDRV$ "
 resident:
 interrupt:
   push %ax

@@ -1,16 +1,7 @@
 # A driver whose INIT runs C:\CHILD.COM (EXEC), then says whether its own
 # image is still as it was, and stays resident with all of it.
 .include "dos.inc"
-  .word 0xFFFF, 0xFFFF
-  .word 0x8000
-  .word strategy
-  .word interrupt
-  .ascii "EXECDRV "
-request: .word 0, 0
-strategy:
-  mov %bx, %cs:request
-  mov %es, %cs:request+2
-  lret
+  char_driver "EXECDRV "
 interrupt:
   pushal
   push %ds

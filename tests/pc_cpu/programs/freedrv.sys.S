@@ -1,16 +1,7 @@
 # A driver whose INIT prints the largest free memory block (int 21h 48h with
 # FFFFh paragraphs fails and names it) and keeps nothing.
 .include "dos.inc"
-  .word 0xFFFF, 0xFFFF
-  .word 0x8000
-  .word strategy
-  .word interrupt
-  .ascii "FREEDRV "
-request: .word 0, 0
-strategy:
-  mov %bx, %cs:request
-  mov %es, %cs:request+2
-  lret
+  char_driver "FREEDRV "
 interrupt:
   pushal
   push %ds

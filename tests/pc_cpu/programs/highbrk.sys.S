@@ -1,16 +1,7 @@
 # A driver whose INIT hooks int 60h and answers done with the break address
 # A000:0000, the start of video memory: DOS must not keep it.
-.code16
-  .word 0xFFFF, 0xFFFF
-  .word 0x8000
-  .word strategy
-  .word interrupt
-  .ascii "HIGHBRK "
-request: .word 0, 0
-strategy:
-  mov %bx, %cs:request
-  mov %es, %cs:request+2
-  lret
+.include "dos.inc"
+  char_driver "HIGHBRK "
 interrupt:
   push %ax
   push %bx

@@ -1,17 +1,8 @@
 # A driver whose INIT hooks int 60h (into its resident part), waits for a key
 # through DOS (int 21h 08h, a console read: where DOS takes Ctrl-Break) and
 # keeps its code up to `resident`.
-.code16
-  .word 0xFFFF, 0xFFFF
-  .word 0x8000
-  .word strategy
-  .word interrupt
-  .ascii "KEYDRV  "
-request: .word 0, 0
-strategy:
-  mov %bx, %cs:request
-  mov %es, %cs:request+2
-  lret
+.include "dos.inc"
+  char_driver "KEYDRV  "
 hooked:
   iret
 resident:
