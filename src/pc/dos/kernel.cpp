@@ -117,34 +117,33 @@ void Kernel::install_services(cpu::Cpu& c) {
     });
 }
 
+// A host call made while a CPU program runs (a host program it started, a
+// device request from within its DOS call) runs on a second CPU over the same
+// memory; what that one changes is checked against the first one's code when
+// the first resumes.
+Kernel::HostCall::HostCall(Kernel& k) : k(k), nested(k.cpus_.back()->running()) {
+    if (!nested) return;
+    k.cpus_.back()->pause_code();
+    k.cpus_.push_back(std::make_unique<cpu::Cpu>(k.m_.bus()));
+    k.install_services(*k.cpus_.back());
+}
+
+Kernel::HostCall::~HostCall() {
+    if (!nested) return;
+    k.cpus_.pop_back();
+    k.cpus_.back()->recheck_code();
+}
+
 int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& file,
                         const std::string& tail, const std::vector<std::string>& env,
                         dos::FILE* std_out) {
     start();
-    // A host program started from a CPU program runs a CPU program of its own:
-    // a second CPU over the same memory; what it changes is checked against the
-    // first one's code when that one resumes.
-    bool nested = cpus_.back()->running();
-    if (nested) {
-        cpus_.back()->pause_code();
-        cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
-        install_services(*cpus_.back());
-    }
-    struct PopCpu {
-        Kernel& k;
-        bool nested;
-        ~PopCpu() {
-            if (nested) {
-                k.cpus_.pop_back();
-                k.cpus_.back()->recheck_code();
-            }
-        }
-    } pop{*this, nested};
-    cpu::Cpu& c = *cpus_.back();
+    HostCall call(*this);
+    cpu::Cpu& c = call.cpu();
     // A program started by the host finds the CPU as DOS leaves it, whatever
     // the one before did with it (left it in protected mode, say), and no
     // Ctrl-Break that was pressed before it started (at the DOS prompt).
-    if (!nested) {
+    if (!call.nested) {
         c.reset();
         m_.keyboard().take_break();
         break_due_ = false;
@@ -234,27 +233,12 @@ void Kernel::host_return_fault(cpu::Cpu& c) {
 void Kernel::call_device(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off) {
     start();
-    const bool nested = cpus_.back()->running();
-    if (nested) {
-        cpus_.back()->pause_code();
-        cpus_.push_back(std::make_unique<cpu::Cpu>(m_.bus()));
-        install_services(*cpus_.back());
-    }
-    struct PopCpu {
-        Kernel& k;
-        bool nested;
-        ~PopCpu() {
-            if (nested) {
-                k.cpus_.pop_back();
-                k.cpus_.back()->recheck_code();
-            }
-        }
-    } pop{*this, nested};
-    cpu::Cpu& c = *cpus_.back();
-    if (!nested) c.reset();
+    HostCall call(*this);
+    cpu::Cpu& c = call.cpu();
+    if (!call.nested) c.reset();
     const Regs saved = c.regs();
     // The driver's stack: below the one of a driver call that may be under way.
-    const uint16_t sp = nested ? uint16_t(kernel_stack_top - 0x400) : kernel_stack_top;
+    const uint16_t sp = call.nested ? uint16_t(kernel_stack_top - 0x400) : kernel_stack_top;
     for (uint16_t entry : {strategy, interrupt}) {
         Regs r;
         r.cs = seg;

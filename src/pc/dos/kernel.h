@@ -92,6 +92,18 @@ class Kernel {
         uint8_t error = 0;  // DOS error code when it failed
     };
 
+    // The CPU a host call runs on: the current one when it is idle, else a
+    // second one for as long as the call lasts.
+    struct HostCall {
+        explicit HostCall(Kernel& k);
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+        cpu::Cpu& cpu() { return *k.cpus_.back(); }
+        Kernel& k;
+        const bool nested;  // a CPU program was running: this call has a CPU of its own
+    };
+
     void start();
     void ensure_arena();
     void install_services(cpu::Cpu& c);
