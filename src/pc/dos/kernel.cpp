@@ -186,6 +186,23 @@ int Kernel::run_program(const std::string& path, const std::vector<uint8_t>& fil
     return top_status_ & 0xFF;
 }
 
+void Kernel::enter_driver(cpu::Cpu& c, uint16_t seg, uint16_t entry, uint16_t req_seg,
+                          uint16_t req_off, uint16_t stack_top) {
+    Regs r;
+    r.cs = seg;
+    r.eip = entry;
+    r.es = req_seg;
+    r.ebx = req_off;
+    r.ds = seg;
+    r.ss = kernel_stack_seg;
+    r.esp = stack_top - 4u;
+    r.eflags = 0x0202;
+    // The far return lands on the host's return trap.
+    mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
+    mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
+    c.set_regs(r);
+}
+
 void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, uint16_t req_seg,
                          uint16_t req_off, dos::FILE* std_out) {
     cpu::Cpu& c = cpu();
@@ -194,20 +211,7 @@ void Kernel::call_driver(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
     const Regs saved = c.regs();
     const size_t depth = procs_.size();
     for (uint16_t entry : {strategy, interrupt}) {
-        Regs r;
-        r.cs = seg;
-        r.eip = entry;
-        r.es = req_seg;
-        r.ebx = req_off;
-        r.ds = seg;
-        r.ss = kernel_stack_seg;
-        r.esp = kernel_stack_top;
-        r.eflags = 0x0202;
-        // The far return lands on the host's return trap.
-        r.esp -= 4;
-        mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
-        mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
-        c.set_regs(r);
+        enter_driver(c, seg, entry, req_seg, req_off, kernel_stack_top);
         try {
             run_cpu(c);
             // The driver's return ends what it loaded and left (4B01h).
@@ -240,18 +244,7 @@ void Kernel::call_device(uint16_t seg, uint16_t strategy, uint16_t interrupt, ui
     // The driver's stack: below the one of a driver call that may be under way.
     const uint16_t sp = call.nested ? uint16_t(kernel_stack_top - 0x400) : kernel_stack_top;
     for (uint16_t entry : {strategy, interrupt}) {
-        Regs r;
-        r.cs = seg;
-        r.eip = entry;
-        r.es = req_seg;
-        r.ebx = req_off;
-        r.ds = seg;
-        r.ss = kernel_stack_seg;
-        r.esp = sp - 4u;
-        r.eflags = 0x0202;
-        mem_.write16(linear(r.ss, r.sp()), cpu::Cpu::host_return);
-        mem_.write16(linear(r.ss, uint16_t(r.sp() + 2)), cpu::Cpu::bios_segment);
-        c.set_regs(r);
+        enter_driver(c, seg, entry, req_seg, req_off, sp);
         try {
             run_cpu(c);
         } catch (...) {

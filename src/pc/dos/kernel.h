@@ -108,6 +108,10 @@ class Kernel {
     void ensure_arena();
     void install_services(cpu::Cpu& c);
     void run_cpu(cpu::Cpu& c);
+    // Sets the CPU at a driver routine (seg:entry, ES:BX = the request), on the
+    // kernel's stack below stack_top, with a far return to the host's trap.
+    void enter_driver(cpu::Cpu& c, uint16_t seg, uint16_t entry, uint16_t req_seg,
+                      uint16_t req_off, uint16_t stack_top);
     // A program's code reached the trap that ends the host's far calls: a
     // fault (CpuFault) naming it.
     [[noreturn]] void host_return_fault(cpu::Cpu& c);
