@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pc/bus/bus.h"
+#include "pc/dos/devhdr.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_data.h"
 #include "pc/dos/paths.h"
@@ -20,21 +21,15 @@ namespace {
 
 // Device request commands and fields of the CD-ROM driver interface.
 constexpr uint8_t RQ_IOCTL_INPUT = 3, RQ_READ_LONG = 128;
-constexpr uint16_t RQ_UNIT = 1, RQ_COMMAND = 2, RQ_STATUS = 3, RQ_BODY = 13;
-constexpr uint16_t ST_ERROR = 0x8000, ST_DONE = 0x0100;
+constexpr uint16_t RQ_BODY = 13;
 constexpr uint8_t ERR_NOT_READY = 0x02, ERR_INVALID_DISK_CHANGE = 0x0F;
-constexpr uint16_t ATTR_CHARACTER = 0x8000, ATTR_IOCTL = 0x4000;
-constexpr uint16_t HDR_NAME = 0x0A, HDR_LETTER = 0x14, HDR_UNITS = 0x15;
+constexpr uint16_t ATTR_IOCTL = 0x4000;
+constexpr uint16_t HDR_LETTER = 0x14, HDR_UNITS = 0x15;
 constexpr uint8_t IOCTL_HEADER = 0, IOCTL_MEDIA_CHANGED = 9;
 constexpr uint16_t IOCTL_BLOCK_OFF = cdex::IOCTL_BLOCK_OFF;
 constexpr uint8_t MEDIA_UNCHANGED = 1;
 constexpr size_t MAX_BUFFERS = 64;
 constexpr uint16_t MULTIPLEX_ERR_INVALID_FUNCTION = 0x01, MULTIPLEX_ERR_INVALID_DRIVE = 0x0F;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
-}
 
 std::string trimmed(const std::string& name) {
     std::string s = name;
@@ -81,14 +76,14 @@ uint16_t CdExtensions::send(Unit& u, uint8_t command, const std::vector<uint8_t>
     const uint32_t at = cpu::linear(request_seg(), 0);
     std::vector<uint8_t> rq(RQ_BODY + body.size(), 0);
     rq[0] = uint8_t(rq.size());
-    rq[RQ_UNIT] = u.subunit;
-    rq[RQ_COMMAND] = command;
+    rq[request::unit] = u.subunit;
+    rq[request::command] = command;
     std::copy(body.begin(), body.end(), rq.begin() + RQ_BODY);
     mem.write(at, rq.data(), rq.size());
     ++requests_;
     m_.kernel().call_device(u.dev.seg, u.dev.strategy, u.dev.interrupt, request_seg(), 0);
-    const uint16_t status = mem.read16(at + RQ_STATUS);
-    if (status & ST_ERROR) u.last_error = uint8_t(status);
+    const uint16_t status = mem.read16(at + request::status);
+    if (status & request::status_error) u.last_error = uint8_t(status);
     return status;
 }
 
@@ -110,7 +105,7 @@ bool CdExtensions::read(Unit& u, uint32_t lba, uint32_t n, uint8_t* out) {
                                            0,  // cooked
                                            0,
                                            0};
-        if (send(u, RQ_READ_LONG, body) & ST_ERROR) return false;
+        if (send(u, RQ_READ_LONG, body) & request::status_error) return false;
         mem.read(cpu::linear(buffer_seg(), 0), out, size_t(k) * Iso9660::sector_size);
         out += size_t(k) * Iso9660::sector_size;
         lba += k;
@@ -156,7 +151,7 @@ bool CdExtensions::ready(Unit& u, DosError* err) {
                                        0};
     const uint16_t st = send(u, RQ_IOCTL_INPUT, body);
     const uint8_t answer = mem.read8(cpu::linear(request_seg(), IOCTL_BLOCK_OFF + 1));
-    if ((st & ST_ERROR) || answer != MEDIA_UNCHANGED) {
+    if ((st & request::status_error) || answer != MEDIA_UNCHANGED) {
         u.iso->forget();
         for (auto& b : u.buffers) b.used = 0;
     }
@@ -182,12 +177,13 @@ std::vector<CdExtensions::Device> CdExtensions::chain() {
         Device d;
         d.seg = seg;
         d.off = off;
-        d.attributes = mem.read16(at + 4);
-        d.strategy = mem.read16(at + 6);
-        d.interrupt = mem.read16(at + 8);
-        for (int i = 0; i < 8; ++i) d.name += char(mem.read8(at + HDR_NAME + uint32_t(i)));
+        d.attributes = mem.read16(at + devhdr::attribute);
+        d.strategy = mem.read16(at + devhdr::strategy);
+        d.interrupt = mem.read16(at + devhdr::interrupt);
+        for (int i = 0; i < devhdr::name_length; ++i)
+            d.name += char(mem.read8(at + devhdr::name + uint32_t(i)));
         d.name = trimmed(d.name);
-        if (d.attributes & ATTR_CHARACTER) out.push_back(d);
+        if (d.attributes & devhdr::attr_character) out.push_back(d);
         const uint16_t next_off = mem.read16(at), next_seg = mem.read16(at + 2);
         if (next_off == 0xFFFF) break;
         seg = next_seg;
@@ -205,7 +201,8 @@ CdExtensions::Unit* CdExtensions::unit_of(int d) {
 // ---- MSCDEX's command line ----
 
 bool CdExtensions::answers_as_cd(const Device& dev) {
-    if ((dev.attributes & (ATTR_CHARACTER | ATTR_IOCTL)) != (ATTR_CHARACTER | ATTR_IOCTL))
+    if ((dev.attributes & (devhdr::attr_character | ATTR_IOCTL)) !=
+        (devhdr::attr_character | ATTR_IOCTL))
         return false;
     // IOCTL INPUT 0 gives the header's own address back.
     Unit probe;
@@ -228,8 +225,8 @@ bool CdExtensions::answers_as_cd(const Device& dev) {
                                        0};
     const uint16_t st = send(probe, RQ_IOCTL_INPUT, body);
     const uint32_t a = cpu::linear(request_seg(), IOCTL_BLOCK_OFF + 1);
-    return (st & (ST_ERROR | ST_DONE)) == ST_DONE && mem.read16(a) == dev.off &&
-           mem.read16(a + 2) == dev.seg;
+    return (st & (request::status_error | request::status_done)) == request::status_done &&
+           mem.read16(a) == dev.off && mem.read16(a + 2) == dev.seg;
 }
 
 int CdExtensions::install(const std::string& tail, std::string* out) {
@@ -245,7 +242,7 @@ int CdExtensions::install(const std::string& tail, std::string* out) {
         if (i >= tail.size()) break;
         size_t end = tail.find_first_of(" \t", i);
         if (end == std::string::npos) end = tail.size();
-        std::string w = upper(tail.substr(i, end - i));
+        std::string w = dospath::upper(tail.substr(i, end - i));
         i = end;
         // "/D:A/M:8" is two switches, as MSCDEX reads them.
         for (size_t p = 0; p < w.size();) {
@@ -423,7 +420,7 @@ bool CdExtensions::multiplex(cpu::Regs& r, cpu::Memory& mem) {
         case 0x10: {  // a request of the program's own to the drive's driver
             Unit* u = drive();
             if (!u) return bad_drive(), true;
-            mem.write8(es_bx + RQ_UNIT, u->subunit);
+            mem.write8(es_bx + request::unit, u->subunit);
             m_.kernel().call_device(u->dev.seg, u->dev.strategy, u->dev.interrupt, r.es, r.bx());
             ++requests_;
             r.ok();
