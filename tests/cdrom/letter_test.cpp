@@ -135,7 +135,7 @@ TEST_F(CdLetter, AProgramFindsOpensReadsAndSeeksOnTheLetter) {
     for (uint8_t b : CdRig::file_bytes(tree / "BIG.DAT")) sum = sum * 31 + b;
     char want[64];
     std::snprintf(want, sizeof want, "read 200000 sum %08X", sum);
-    for (const std::string line :
+    for (const std::string& line :
          {std::string("drives 1 first D: cd yes version 2.23"),
           std::string("BIG.DAT      01 200000"), std::string("DOCS         10 0"),
           std::string("README.TXT   01 34"), std::string("find ends 18"), std::string(want),
