@@ -82,6 +82,35 @@ bool ist_laufwerk(const std::string& t) {
     return t.size() == 2 && std::isalpha(static_cast<unsigned char>(t[0])) && t[1] == ':';
 }
 
+// Takes out of `rumpf` (a line without its end) every word after the first
+// whose upper-case form `trifft` matches, each with the one blank before it;
+// blanks at the end stay. False, and `rumpf` unchanged, when no word went.
+template <class Trifft>
+bool woerter_weg(std::string& rumpf, Trifft trifft) {
+    size_t i = rumpf.find(' ');
+    if (i == std::string::npos) return false;  // only a first word: the program's own
+    std::string neu = rumpf.substr(0, i);
+    bool weg = false;
+    while (i < rumpf.size()) {
+        const size_t wort_an = rumpf.find_first_not_of(' ', i);
+        if (wort_an == std::string::npos) {
+            neu += rumpf.substr(i);
+            break;
+        }
+        size_t wort_ende = rumpf.find(' ', wort_an);
+        if (wort_ende == std::string::npos) wort_ende = rumpf.size();
+        if (trifft(gross(rumpf.substr(wort_an, wort_ende - wort_an)))) {
+            neu += rumpf.substr(i, wort_an - 1 - i);
+            weg = true;
+        } else {
+            neu += rumpf.substr(i, wort_ende - i);
+        }
+        i = wort_ende;
+    }
+    if (weg) rumpf = std::move(neu);
+    return weg;
+}
+
 }  // namespace
 
 // The field gets the name and blanks to its end in one write (the same cells
@@ -137,27 +166,8 @@ std::string schalter_weg(const std::string& zeile, const std::string& schluessel
     std::string rumpf = zeile;
     const bool ende = !rumpf.empty() && rumpf.back() == '\n';
     if (ende) rumpf.pop_back();
-    size_t i = rumpf.find(' ');
-    if (i == std::string::npos) return zeile;  // the program's own word stays
-    std::string neu = rumpf.substr(0, i);
-    bool weg = false;
-    while (i < rumpf.size()) {
-        const size_t wort_an = rumpf.find_first_not_of(' ', i);
-        if (wort_an == std::string::npos) {
-            neu += rumpf.substr(i);
-            break;
-        }
-        size_t wort_ende = rumpf.find(' ', wort_an);
-        if (wort_ende == std::string::npos) wort_ende = rumpf.size();
-        if (gross(rumpf.substr(wort_an, wort_ende - wort_an)) == w) {
-            neu += rumpf.substr(i, wort_an - 1 - i);  // the word and the one blank before it
-            weg = true;
-        } else {
-            neu += rumpf.substr(i, wort_ende - i);
-        }
-        i = wort_ende;
-    }
-    return weg ? neu + (ende ? "\n" : "") : zeile;
+    if (!woerter_weg(rumpf, [&](const std::string& wort) { return wort == w; })) return zeile;
+    return ende ? rumpf + "\n" : rumpf;
 }
 
 void schalter_loeschen(const std::string& schluessel, const std::string& schalter) {
@@ -182,27 +192,8 @@ std::string wort_weg(const std::string& zeile, const std::string& schluessel,
     }
     std::string rumpf = zeile;
     if (!rumpf.empty() && rumpf.back() == '\n') rumpf.pop_back();
-    size_t i = rumpf.find(' ');
-    if (i == std::string::npos) return zeile;  // only a first word
-    std::string neu = rumpf.substr(0, i);
-    bool weg = false;
-    while (i < rumpf.size()) {
-        size_t wort_an = rumpf.find_first_not_of(' ', i);
-        if (wort_an == std::string::npos) {
-            neu += rumpf.substr(i);  // blanks at the end stay
-            break;
-        }
-        size_t ende = rumpf.find(' ', wort_an);
-        if (ende == std::string::npos) ende = rumpf.size();
-        if (gross(rumpf.substr(wort_an, ende - wort_an)).find(w) != std::string::npos) {
-            neu += rumpf.substr(i, wort_an - 1 - i);  // the word and the one blank before it go
-            weg = true;
-        } else {
-            neu += rumpf.substr(i, ende - i);
-        }
-        i = ende;
-    }
-    return weg ? neu + "\n" : zeile;
+    const auto enthaelt = [&](const std::string& x) { return x.find(w) != std::string::npos; };
+    return woerter_weg(rumpf, enthaelt) ? rumpf + "\n" : zeile;
 }
 
 void option_weg() {
