@@ -6,6 +6,7 @@
 #include "instcore/script.h"
 #include "instcore/state.h"
 #include "pc/api.h"
+#include "startup/lines.h"
 
 namespace {
 
@@ -130,9 +131,7 @@ Mischung mscdex_mischen(std::vector<std::string>& zeilen, const std::string& sch
         if (art == 1) {
             m.vorhanden.push_back(i);
         } else {
-            const bool ende = !z.empty() && z.back() == '\n';
-            if (ende) z.pop_back();
-            z += " " + schalter + "\n";
+            z = startup::without_end(z) + " " + schalter + "\n";
             m.gemischt.push_back(i);
         }
         if (hat_wort(z, schalter)) m.schalter_als_wort = true;
