@@ -18,11 +18,6 @@ namespace {
 
 constexpr size_t BIG = 32u << 20;
 
-std::vector<uint8_t> real_binary(const std::string& built) {
-    std::ifstream in(fs::path(VX_BUILD_DIR) / "dos" / built, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A disc with BIG.DAT (32 MB) in a folder of its own; empty when genisoimage is missing.
 fs::path big_disc(const fs::path& dir) {
     fs::create_directories(dir / "tree");

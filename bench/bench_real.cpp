@@ -16,11 +16,6 @@
 namespace bench {
 namespace {
 
-std::vector<uint8_t> real_binary(const std::string& built) {
-    std::ifstream in(fs::path(VX_BUILD_DIR) / "dos" / built, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // The default run: no options, the settings file of program mode missing.
 void enabler_default_run(benchmark::State& state, bool real) {
     Rig rig(demo_hardware());

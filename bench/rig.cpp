@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,6 +44,11 @@ std::string dos_text(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+std::vector<uint8_t> real_binary(const std::string& built) {
+    std::ifstream in(fs::path(VX_BUILD_DIR) / "dos" / built, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 Rig::Rig(std::string extra_ini) {

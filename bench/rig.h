@@ -55,4 +55,7 @@ class Rig {
 // DOS text: "\n" written as CR LF.
 std::string dos_text(const std::string& text);
 
+// A DOS program or driver the build made (build/dos/`built`); empty when missing.
+std::vector<uint8_t> real_binary(const std::string& built);
+
 }  // namespace bench
